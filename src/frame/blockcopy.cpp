@@ -1,0 +1,75 @@
+// Plain block copies between 8-bit screens. Pixels whose address falls outside a buffer are
+// left alone; everything inside is exactly what the unclipped loops would give.
+#include "frame/args.h"
+#include "frame/clip.h"
+#include "frame/copy.h"
+#include "frame/exports.h"
+#include "frame/selection.h"
+#include "frame/status.h"
+
+namespace vsk {
+namespace {
+
+// A transparent colour matches a pixel only as a whole 32-bit value in 0..255.
+void copy_row_keyed(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t key) {
+  if (key < 0 || key > 255) {
+    copy_bytes_forward(t, s, n);
+    return;
+  }
+  const auto k = static_cast<std::uint8_t>(key);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::uint8_t v = s[i];
+    if (v != k) t[i] = v;
+  }
+}
+
+}  // namespace
+}  // namespace vsk
+
+VSK_EXPORT(tazu_gcopy) {
+  using namespace vsk;
+  const Surface src = source8();
+  const Surface dst = target8();
+  if (src.empty() || dst.empty()) return kOk;
+  const std::int32_t x = arg::integer(a1), y = arg::integer(a2);
+  const std::int32_t w = arg::integer(a3), h = arg::integer(a4);
+  const std::int64_t words = w / 4;
+  const Plane ps = buffer_plane(src, x, y, 4, 4);
+  const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
+  walk(words, h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+    copy_words_forward(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0);
+  });
+  return kOk;
+}
+
+VSK_EXPORT(tazu_gcopy2) {
+  using namespace vsk;
+  const Surface src = source8();
+  const Surface dst = target8();
+  if (src.empty() || dst.empty()) return kOk;
+  const Rect reg = g_selection.region;
+  const std::int32_t key = arg::integer(a1);
+  const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
+  const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
+  walk(reg.w, reg.h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+    copy_row_keyed(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0, key);
+  });
+  return kOk;
+}
+
+VSK_EXPORT(tazu_gcopy2e) {
+  using namespace vsk;
+  const Surface src = source8();
+  const Surface dst = target8();
+  if (src.empty() || dst.empty()) return kOk;
+  const Rect reg = g_selection.region;
+  const std::int32_t key = arg::integer(a1);
+  const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
+  const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
+  walk(reg.w, reg.h,
+       {ps, pt, x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
+       [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+         copy_row_keyed(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0, key);
+       });
+  return kOk;
+}

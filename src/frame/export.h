@@ -1,0 +1,28 @@
+// Shape of an export: four host words in, one signed 32-bit result out.
+#pragma once
+
+#include <cstdint>
+
+namespace vsk {
+#if defined(_WIN32)
+// The host passes four 32-bit words.
+using HostArg = std::int32_t;
+#else
+// Native builds pass pointer-sized words so that tests can hand over real addresses.
+using HostArg = std::intptr_t;
+#endif
+}  // namespace vsk
+
+#if defined(_WIN32)
+#define VSK_API
+#define VSK_CALL __stdcall
+#else
+#define VSK_API __attribute__((visibility("default")))
+#define VSK_CALL
+#endif
+
+// Declares or defines an export. Every export takes four arguments, used or not.
+#define VSK_EXPORT(name)                                                                        \
+  extern "C" VSK_API std::int32_t VSK_CALL name(                                                \
+      [[maybe_unused]] ::vsk::HostArg a1, [[maybe_unused]] ::vsk::HostArg a2,                   \
+      [[maybe_unused]] ::vsk::HostArg a3, [[maybe_unused]] ::vsk::HostArg a4) noexcept

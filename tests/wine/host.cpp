@@ -1,0 +1,77 @@
+#include "host.h"
+
+#include <cstring>
+
+namespace host {
+namespace {
+
+std::vector<Case>& cases() {
+  static std::vector<Case> all;
+  return all;
+}
+int g_failed_checks = 0;
+HMODULE g_dll = nullptr;
+
+}  // namespace
+
+int add_case(const char* family, const char* name, void (*fn)()) {
+  cases().push_back(Case{family, name, fn});
+  return 0;
+}
+
+void check(bool ok, const char* expr, const char* file, int line, const std::string& detail) {
+  if (ok) return;
+  ++g_failed_checks;
+  std::fprintf(stderr, "%s:%d: check failed: %s %s\n", file, line, expr, detail.c_str());
+}
+
+HMODULE dll() { return g_dll; }
+
+Export plain(const char* name) {
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(g_dll, name)));
+}
+Export decorated(const char* name) {
+  std::string d = std::string("_") + name + "@16";
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(g_dll, d.c_str())));
+}
+
+std::int32_t call(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
+  Export f = plain(name);
+  if (f == nullptr) {
+    check(false, "export found", __FILE__, __LINE__, name);
+    return INT32_MIN;
+  }
+  return f(a1, a2, a3, a4);
+}
+std::int32_t call_decorated(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                            std::uint32_t a4) {
+  Export f = decorated(name);
+  if (f == nullptr) {
+    check(false, "decorated export found", __FILE__, __LINE__, name);
+    return INT32_MIN;
+  }
+  return f(a1, a2, a3, a4);
+}
+
+}  // namespace host
+
+// Usage: veskaro_wine_tests [family]. Prints "N passed, N failed".
+int main(int argc, char** argv) {
+  const char* only = argc > 1 ? argv[1] : nullptr;
+  host::g_dll = LoadLibraryA("Veskaro.dll");
+  if (host::g_dll == nullptr) {
+    std::fprintf(stderr, "cannot load Veskaro.dll (error %lu)\n", GetLastError());
+    return 2;
+  }
+  int passed = 0, failed = 0;
+  for (const host::Case& c : host::cases()) {
+    if (only != nullptr && std::strcmp(only, c.family) != 0) continue;
+    const int before = host::g_failed_checks;
+    c.fn();
+    const bool ok = host::g_failed_checks == before;
+    std::printf("%s %s.%s\n", ok ? "ok  " : "FAIL", c.family, c.name);
+    (ok ? passed : failed)++;
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 && passed > 0 ? 0 : 1;
+}

@@ -1,0 +1,139 @@
+#include <cstring>
+#include <fstream>
+
+#include "host.h"
+
+using host::Screen;
+using host::call;
+using host::call_decorated;
+
+// Every expected export resolves under both names to one entry.
+WTEST(frame, both_names_one_entry) {
+  std::ifstream in("expected_exports.txt");
+  CHECK(in.good());
+  std::string name;
+  int n = 0;
+  while (std::getline(in, name)) {
+    if (name.empty() || name[0] == '#') continue;
+    host::Export p = host::plain(name.c_str());
+    host::Export d = host::decorated(name.c_str());
+    host::check(p != nullptr && p == d, "plain == decorated", __FILE__, __LINE__, name);
+    ++n;
+  }
+  CHECK(n > 0);
+}
+
+WTEST(frame, version_text_both_names) {
+  for (int via = 0; via < 2; ++via) {
+    char buf[16];
+    std::memset(buf, 'x', sizeof buf);
+    std::int32_t r = via ? call_decorated("tazu_GetTazuVER", 1, 2, 3, host::addr(buf))
+                         : call("tazu_GetTazuVER", 0xFFFFFFFF, 0, 9, host::addr(buf));
+    CHECK_EQ(r, 0);
+    CHECK(std::memcmp(buf, "[tazu 0.25]", 12) == 0);
+    CHECK_EQ(buf[12], 'x');
+  }
+}
+
+WTEST(frame, version_resource) {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(host::dll(), path, MAX_PATH);
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  CHECK(size > 0);
+  std::vector<char> info(size);
+  CHECK(GetFileVersionInfoW(path, 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  CHECK(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len));
+  if (fixed) {
+    CHECK_EQ(fixed->dwFileVersionMS, 0x00000002u);
+    CHECK_EQ(fixed->dwFileVersionLS, 0x0005000Bu);
+    CHECK_EQ(fixed->dwProductVersionMS, 0x00000002u);
+    CHECK_EQ(fixed->dwProductVersionLS, 0x0005000Bu);
+  }
+  DWORD* trans = nullptr;
+  CHECK(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&trans), &len));
+  if (trans) CHECK_EQ(*trans, 0x03A40411u);
+  struct {
+    const wchar_t* key;
+    const wchar_t* value;
+  } strings[] = {
+      {L"FileDescription", L"Hot Soup Processor\x7528\x6a5f\x80fd\x62e1\x5f35Plugin"},
+      {L"FileVersion", L"0.2.5.11"},
+      {L"InternalName", L"Veskaro.DLL"},
+      {L"OriginalFilename", L"Veskaro.DLL"},
+      {L"ProductName", L"Veskaro.DLL"},
+      {L"LegalTrademarks", L"Veskaro.DLL"},
+      {L"ProductVersion", L"1.0.0.0"},
+  };
+  for (auto& s : strings) {
+    std::wstring q = std::wstring(L"\\StringFileInfo\\041103a4\\") + s.key;
+    wchar_t* v = nullptr;
+    bool found = VerQueryValueW(info.data(), q.c_str(), reinterpret_cast<void**>(&v), &len);
+    CHECK(found);
+    if (found) CHECK(std::wcscmp(v, s.value) == 0);
+  }
+  // The description in code page 932, as an ANSI reader on a Japanese system sees it.
+  char sjis[64] = {};
+  WideCharToMultiByte(932, 0, strings[0].value, -1, sjis, sizeof sjis, nullptr, nullptr);
+  CHECK(std::strcmp(sjis, "Hot Soup Processor\x97\x70\x8b\x40\x94\x5c\x8a\x67\x92\xa3Plugin") == 0);
+}
+
+WTEST(frame, block_copies_on_host_records) {
+  Screen s(16, 8), t(16, 8);
+  s.fill_pattern();
+  t.fill(0xEE);
+  CHECK_EQ(call("tazu_fset", s.arg()), 0);
+  CHECK_EQ(call_decorated("tazu_tset", t.arg()), 0);
+  t.at(4, 2);
+  // Word copy: width 6 copies 4 pixels of each row.
+  CHECK_EQ(call("tazu_gcopy", 1, 1, 6, 3), 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool in = y >= 2 && y < 5 && x >= 4 && x < 8;
+      CHECK_EQ(t.px(x, y), in ? s.px(x - 3, y - 1) : 0xEE);
+    }
+  // Transparent copy, clipped: index of the source pixel (2, 0) is kept out.
+  t.fill(0);
+  t.at(-1, 6);
+  CHECK_EQ(call_decorated("tazu_copyset", 0, 0, 8, 4), 0);
+  const std::uint8_t key = s.px(2, 0);
+  CHECK_EQ(call("tazu_gcopy2e", key), 0);
+  for (int y = 6; y < 8; ++y)
+    for (int x = 0; x < 7; ++x) {
+      std::uint8_t v = s.px(x + 1, y - 6);
+      CHECK_EQ(t.px(x, y), v == key ? 0 : v);
+    }
+  CHECK_EQ(t.px(7, 6), 0);
+  // Unclipped copy through the decorated name.
+  t.fill(0);
+  t.at(0, 0);
+  CHECK_EQ(call_decorated("tazu_gcopy2", 0xFFFFFFFF), 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) CHECK_EQ(t.px(x, y), s.px(x, y));
+  CHECK(s.guards_intact());
+  CHECK(t.guards_intact());
+}
+
+WTEST(frame, out_of_buffer_rectangles_write_nothing_outside) {
+  Screen s(12, 6), t(8, 5);
+  s.fill_pattern();
+  call("tazu_fset", s.arg());
+  call("tazu_tset", t.arg());
+  const std::uint32_t big = 0x7FFFFFF0u;
+  const std::uint32_t cases[][6] = {{0xFFFFFFFB, 0xFFFFFFFB, 30, 30, 0xFFFFFFFD, 0xFFFFFFFD},
+                                    {big, big, big, big, 0, 0},
+                                    {0, 0, big, 3, 0, 0},
+                                    {0, 5, 48, 1, 0, 4},
+                                    {0xFFFFFFF4, 6, 36, 3, 0xFFFFFFF8, 5}};
+  for (auto& c : cases) {
+    t.at(static_cast<int>(c[4]), static_cast<int>(c[5]));
+    call("tazu_copyset", c[0], c[1], c[2], c[3]);
+    call("tazu_gcopy", c[0], c[1], c[2], c[3]);
+    call("tazu_gcopy2", 0xFFFFFFFF);
+    call("tazu_gcopy2e", 0xFFFFFFFF);
+  }
+  CHECK(s.guards_intact());
+  CHECK(t.guards_intact());
+}
