@@ -1,0 +1,24 @@
+// The QV run-length image format.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/host_screen.h"
+
+namespace vsk {
+
+inline constexpr std::uint32_t kQvxMagic = 0x757A4154;  // "TAzu"
+
+// The loaders' loose magic test: "QV00" <= M <= "QV99" as a signed 32-bit number.
+inline bool qv_magic_in_range(std::uint32_t magic) {
+  const auto m = static_cast<std::int32_t>(magic);
+  return m >= 0x30305651 && m <= 0x39395651;
+}
+
+// Draws the QV image block (`length` bytes held in memory; never read past them, nor past the
+// header's dataSize) onto the 8-bit surface at its current position. Reads only width, height,
+// pixels, curX and curY of the surface; never writes outside its buffer. A null block or an
+// unknown magic draws nothing.
+void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
+
+}  // namespace vsk
