@@ -64,19 +64,34 @@ WTEST(util, xor_checksum_and_restore) {
   CHECK_EQ(t[0], 0x11);
 }
 
+// The host's own GetTickCount brackets every measurement. Wine's tick count moves in steps
+// of several milliseconds, so a 50 ms sleep may read as somewhat less.
 WTEST(util, elapsed_times) {
+  const DWORD t0 = GetTickCount();
   CHECK_EQ(call("tazu_countset"), 0);
+  const DWORD t1 = GetTickCount();
   Sleep(50);
+  const DWORD t2 = GetTickCount();
   const std::int32_t look = -call("tazu_countlook");
-  CHECK(look >= 40 && look <= 500);
+  const DWORD t3 = GetTickCount();
+  host::check(look >= std::int32_t(t2 - t1) && look <= std::int32_t(t3 - t0), "bracketed", __FILE__,
+              __LINE__, std::to_string(look));
+  host::check(look >= 20 && look <= 500, "20 <= look <= 500", __FILE__, __LINE__,
+              std::to_string(look));
   Sleep(20);
+  const DWORD t4 = GetTickCount();
   const std::int32_t look2 = -call("tazu_countlook");
-  CHECK(look2 >= look + 10 && look2 <= 600);  // same stamp both times
+  CHECK(look2 >= std::int32_t(t4 - t1) && look2 <= 600);  // still from the first stamp
   const std::int32_t count = -call("tazu_count");
-  CHECK(count >= look2 && count <= 600);
+  const DWORD t5 = GetTickCount();
+  CHECK(count >= look2 && count <= std::int32_t(t5 - t0));
   Sleep(50);
+  const DWORD t6 = GetTickCount();
   const std::int32_t next = -call_decorated("tazu_count");
-  CHECK(next >= 40 && next <= 500);  // measured from the restamp, not the first stamp
+  // Measured from the restamp, not the first stamp.
+  host::check(next >= std::int32_t(t6 - t5) && next <= std::int32_t(GetTickCount() - t4) &&
+                  next >= 20 && next <= 500,
+              "next bracketed", __FILE__, __LINE__, std::to_string(next));
 }
 
 WTEST(util, counter_is_the_folded_tick_count) {
