@@ -55,7 +55,7 @@ stat is 0.
 	mes ver
 
 %href
-tazu_GetTazuVER
+tazu_counter
 
 
 
@@ -1895,7 +1895,7 @@ stat is 0.
 	if j >= 0 : if j & VSK_JOY_BUTTON1 : gosub *shoot
 
 %href
-tazu_JoyGet
+tazu_counter
 
 
 
@@ -1918,7 +1918,7 @@ stat is the colour as $00BBGGRR.
 	color c & 255, c >> 8 & 255, c >> 16 & 255
 
 %href
-tazu_GetSysColor
+tazu_JoyGet
 
 
 
