@@ -25,7 +25,8 @@ Word A(const void* p) { return reinterpret_cast<Word>(p); }
 
 struct Call {
   const Api& api;
-  std::int32_t operator()(const char* name, Word a1 = 0, Word a2 = 0, Word a3 = 0, Word a4 = 0) const {
+  std::int32_t operator()(const char* name, Word a1 = 0, Word a2 = 0, Word a3 = 0,
+                          Word a4 = 0) const {
     return api.call(name, a1, a2, a3, a4);
   }
 };
@@ -118,14 +119,15 @@ void push(std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) {
 
 // A QV block of the picture area (x0, y0, w, h). Fill runs take 8 or more equal pixels; skip
 // runs take the see-through colour.
-std::vector<std::uint8_t> encode_qv(int x0, int y0, int w, int h, bool columns, bool skip) {
+std::vector<std::uint8_t> encode_qv(int x0, int y0, int w, int h, bool columns, bool skip,
+                                    std::uint8_t (*at)(int, int) = picture_at) {
   std::vector<std::uint8_t> b(19, 0);
   b[0] = 'Q', b[1] = 'V', b[2] = skip ? '1' : '0', b[3] = columns ? '1' : '0';
   const int n = w * h;
   auto pix = [&](int k) {
     const int x = columns ? k / h : k % w;
     const int y = columns ? k % h : k / w;
-    return picture_at(x0 + x, y0 + y);
+    return at(x0 + x, y0 + y);
   };
   std::size_t link = 16;
   for (int k = 0; k < n;) {
@@ -292,7 +294,8 @@ std::vector<Shot> zooms(const Api& api) {
     const int w = 64 * pct / 100, h = 48 * pct / 100;
     f.target.at((kW - w) / 2, (kH - h) / 2);
     c("tazu_zoomcopy", W(w), W(h), W(-1), W(-1));
-    out.push_back(shot(f.target, "tazu_zoomcopy " + num(w) + ", " + num(h) + ": " + num(pct) + "%"));
+    out.push_back(
+        shot(f.target, "tazu_zoomcopy " + num(w) + ", " + num(h) + ": " + num(pct) + "%"));
   }
   {
     Fresh f;
@@ -420,7 +423,8 @@ std::vector<Shot> blocks(const Api& api) {
     c("tazu_tset", f.target.arg());
     f.target.at(0, 0);
     c("tazu_tilecopy", W(kW), W(kH), W(o[0]), W(o[1]));
-    out.push_back(shot(f.target, "tazu_tilecopy 128, 96, " + num(o[0]) + ", " + num(o[1]) + " of a 36 x 36 tile"));
+    out.push_back(shot(
+        f.target, "tazu_tilecopy 128, 96, " + num(o[0]) + ", " + num(o[1]) + " of a 36 x 36 tile"));
   }
   return out;
 }
@@ -450,7 +454,8 @@ std::vector<Shot> wide(const Api& api) {
     draw_backdrop(target);
     c("tazu_tset", target.arg());
     c("tazu_HGCP320", W(mode));
-    out.push_back(shot(target, mode == 0 ? "tazu_HGCP320 0: 2 x 2 blocks" : "tazu_HGCP320 1: odd rows only"));
+    out.push_back(
+        shot(target, mode == 0 ? "tazu_HGCP320 0: 2 x 2 blocks" : "tazu_HGCP320 1: odd rows only"));
   }
   return out;
 }
@@ -530,8 +535,8 @@ std::vector<Shot> sprites(const Api& api) {
     const int bytes = -c("chibi_Compress", W(7));
     f.target.at(30, 18);
     c("chibi_Put", f.target.arg(), W(7), W(1));
-    out.push_back(shot(f.target, "chibi_Compress: " + num(bytes) + " bytes of " + num(w * h) +
-                                     "; drawn opaque"));
+    out.push_back(shot(
+        f.target, "chibi_Compress: " + num(bytes) + " bytes of " + num(w * h) + "; drawn opaque"));
   }
   {
     Screen cp(kW, kH, 3);
@@ -554,7 +559,8 @@ std::vector<Shot> sprites(const Api& api) {
 std::vector<Shot> qv_images(const Api& api) {
   Call c{api};
   std::vector<Shot> out;
-  const char* names[4] = {"gallery_qv00.qv", "gallery_qv01.qv", "gallery_qv10.qv", "gallery_qv11.qv"};
+  const char* names[4] = {"gallery_qv00.qv", "gallery_qv01.qv", "gallery_qv10.qv",
+                          "gallery_qv11.qv"};
   std::vector<std::vector<std::uint8_t>> blocks;
   for (int i = 0; i < 4; ++i) {
     blocks.push_back(encode_qv(0, 0, kW, kH, (i & 1) != 0, (i & 2) != 0));
@@ -567,8 +573,8 @@ std::vector<Shot> qv_images(const Api& api) {
     f.target.at(0, 0);
     Text arc("");
     c("tazu_PCP2Load", f.target.arg(), A(names[i]), 0, arc.arg());
-    out.push_back(shot(f.target, std::string("tazu_PCP2Load \"") + names[i] + "\": " +
-                                     num(blocks[i].size()) + " bytes"));
+    out.push_back(shot(f.target, std::string("tazu_PCP2Load \"") + names[i] +
+                                     "\": " + num(blocks[i].size()) + " bytes"));
   }
   {
     Fresh f;
@@ -576,7 +582,8 @@ std::vector<Shot> qv_images(const Api& api) {
     Text arc(""), arc2("");
     c("tazu_PCP2BLoad", f.target.arg(), A("gallery.qvx"), W(4), arc.arg());
     const int kind = -c("tazu_GetQVXFormat", 0, A("gallery.qvx"), W(4), arc2.arg());
-    out.push_back(shot(f.target, "tazu_PCP2BLoad \"gallery.qvx\", 4 at (32, 24); run kind " + num(kind)));
+    out.push_back(
+        shot(f.target, "tazu_PCP2BLoad \"gallery.qvx\", 4 at (32, 24); run kind " + num(kind)));
   }
   {
     Fresh f;
@@ -601,26 +608,21 @@ std::vector<Shot> qv_images(const Api& api) {
 std::vector<Shot> archived(const Api& api) {
   Call c{api};
   std::vector<Shot> out;
-  write_file("gallery.dpm",
-             archive({{"hero.qv", encode_qv(60, 4, 64, 60, false, false)},
-                      {"ghost.qv", encode_qv(60, 4, 64, 60, false, true)},
-                      {"back.qv", encode_qv(4, 16, 64, 60, true, false)},
-                      {"faces.qvx", container({encode_qv(24, 12, 32, 32, true, false),
-                                               encode_qv(88, 44, 32, 32, false, true)})}},
-                     100));
-  Text open("gallery.dpm,100");
+  for (const SampleFile& f : sample_files()) write_file(f.name, f.bytes);
+  Text open("data.dpm,0");
   c("tazu_dpminit", 0, 0, 0, open.arg());
-  Text a1("gallery.dpm,100"), a2("gallery.dpm,100"), a3("gallery.dpm,100");
+  Text a1("data.dpm,0"), a2("data.dpm,0"), a3("data.dpm,0");
   c("chibi_LoadQV", W(40), A("HERO.QV"), W(-1), a1.arg());
   c("chibi_LoadQV", W(41), A("back.qv"), W(-1), a2.arg());
   c("chibi_LoadQV", W(42), A("ghost.qv"), W(41), a3.arg());
   {
     Fresh f;
-    f.target.at(0, 18);
+    f.target.at(8, 32);
     c("chibi_Put", f.target.arg(), W(40), W(1));
-    f.target.at(64, 18);
+    f.target.at(56, 18);
     c("chibi_Put", f.target.arg(), W(42), 0);
-    out.push_back(shot(f.target, "\"HERO.QV\" found as hero.qv; a skip-run image over back.qv"));
+    out.push_back(shot(
+        f.target, "\"HERO.QV\" found as hero.qv, colour 0 see-through; ghost.qv over back.qv"));
   }
   {
     Fresh f;
@@ -630,7 +632,8 @@ std::vector<Shot> archived(const Api& api) {
     c("chibi_Put", f.target.arg(), W(43), 0);
     f.target.at(72, 32);
     c("chibi_Put", f.target.arg(), W(44), 0);
-    out.push_back(shot(f.target, "chibi_LoadQVX \"faces.qvx\", 0 and 1 (over 0) through the open archive"));
+    out.push_back(
+        shot(f.target, "chibi_LoadQVX \"faces.qvx\", 0 and 1 (over 0) through the open archive"));
   }
   c("chibi_Free", W(40), W(44));
   return out;
@@ -649,11 +652,86 @@ std::vector<Shot> row_xor(const Api& api) {
   out.push_back(shot(s, "row-XOR coded"));
   s.at(0, 0);
   c("tazu_PCPDecode", s.arg(), W(kW), W(kH));
-  out.push_back(shot(s, std::string("tazu_PCPDecode 128, 96: ") + (s.mem == plain ? "restored" : "differs")));
+  out.push_back(
+      shot(s, std::string("tazu_PCPDecode 128, 96: ") + (s.mem == plain ? "restored" : "differs")));
   return out;
 }
 
+// A 32 x 32 ball with a white cross on colour 0, the sample sprite's see-through key.
+std::uint8_t sprite_at(int x, int y) {
+  const int dx = 2 * x - 31, dy = 2 * y - 31, d2 = dx * dx + dy * dy;
+  if (d2 >= 30 * 30) return kKey;
+  if ((dx > -4 && dx < 4) || (dy > -4 && dy < 4)) return kWhite;
+  return static_cast<std::uint8_t>(120 + (d2 / 200 % 4) * 24);
+}
+
+// A 16-bit mono RIFF WAVE of a square-ish tone: `hz` at 22050 Hz for `ms` milliseconds.
+std::vector<std::uint8_t> wave(int hz, int ms) {
+  const int rate = 22050, samples = rate * ms / 1000;
+  std::vector<std::uint8_t> b;
+  push(b, 0x46464952, 4);  // "RIFF"
+  push(b, static_cast<std::uint32_t>(36 + 2 * samples), 4);
+  push(b, 0x45564157, 4);  // "WAVE"
+  push(b, 0x20746D66, 4);  // "fmt "
+  push(b, 16, 4);
+  push(b, 1, 2);
+  push(b, 1, 2);
+  push(b, rate, 4);
+  push(b, 2 * rate, 4);
+  push(b, 2, 2);
+  push(b, 16, 2);
+  push(b, 0x61746164, 4);  // "data"
+  push(b, static_cast<std::uint32_t>(2 * samples), 4);
+  for (int i = 0; i < samples; ++i) {
+    const int phase = i * hz * 4 / rate % 4;  // a stepped triangle, quieter towards the end
+    const int level = (phase == 0   ? 0
+                       : phase == 1 ? 1
+                       : phase == 2 ? 0
+                                    : -1) *
+                      8000 * (samples - i) / samples;
+    push(b, static_cast<std::uint32_t>(level), 2);
+  }
+  return b;
+}
+
+// The same wave masked: "TAZU", then its first 64 bytes XOR the 64 after them.
+std::vector<std::uint8_t> masked(const std::vector<std::uint8_t>& image) {
+  std::vector<std::uint8_t> b;
+  push(b, 0x555A4154, 4);
+  for (int i = 0; i < 64; ++i) b.push_back(image[i] ^ image[i + 64]);
+  b.insert(b.end(), image.begin() + 64, image.end());
+  return b;
+}
+
+std::vector<std::uint8_t> bank(const std::vector<std::vector<std::uint8_t>>& sounds) {
+  std::vector<std::uint8_t> b;
+  push(b, 0x56575651, 4);  // "QVWV"
+  push(b, static_cast<std::uint32_t>(sounds.size()), 4);
+  std::uint32_t pos = static_cast<std::uint32_t>(8 + 4 * sounds.size());
+  for (const auto& s : sounds) {
+    push(b, pos, 4);
+    pos += static_cast<std::uint32_t>(4 + s.size());
+  }
+  for (const auto& s : sounds) {
+    push(b, static_cast<std::uint32_t>(s.size()), 4);
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  return b;
+}
+
 }  // namespace
+
+std::vector<SampleFile> sample_files() {
+  const std::vector<std::uint8_t> sounds =
+      bank({wave(440, 300), masked(wave(660, 300)), wave(880, 200), masked(wave(220, 600))});
+  return {{"data.dpm", archive({{"hero.qv", encode_qv(0, 0, 32, 32, false, false, sprite_at)},
+                                {"ghost.qv", encode_qv(56, 4, 64, 60, false, true)},
+                                {"back.qv", encode_qv(4, 16, 64, 60, true, false)},
+                                {"faces.qvx", container({encode_qv(24, 12, 32, 32, true, false),
+                                                         encode_qv(88, 44, 32, 32, false, true)})},
+                                {"se.bank", sounds}},
+                               0)}};
+}
 
 const std::uint8_t* palette_rgb() {
   static std::uint8_t rgb[256 * 3];
@@ -664,19 +742,34 @@ const std::uint8_t* palette_rgb() {
       const int t = (i - 3) * 6 * 255 / 253, seg = t / 255, f = t % 255;
       int r = 0, g = 0, b = 0;
       switch (seg) {
-        case 0: r = 255, g = f; break;
-        case 1: r = 255 - f, g = 255; break;
-        case 2: g = 255, b = f; break;
-        case 3: g = 255 - f, b = 255; break;
-        case 4: r = f, b = 255; break;
-        default: r = 255, b = 255 - f; break;
+        case 0:
+          r = 255, g = f;
+          break;
+        case 1:
+          r = 255 - f, g = 255;
+          break;
+        case 2:
+          g = 255, b = f;
+          break;
+        case 3:
+          g = 255 - f, b = 255;
+          break;
+        case 4:
+          r = f, b = 255;
+          break;
+        default:
+          r = 255, b = 255 - f;
+          break;
       }
       rgb[3 * i] = static_cast<std::uint8_t>(60 + r * 195 / 255);
       rgb[3 * i + 1] = static_cast<std::uint8_t>(60 + g * 195 / 255);
       rgb[3 * i + 2] = static_cast<std::uint8_t>(60 + b * 195 / 255);
     }
-    const std::uint8_t fixed[][4] = {{0, 20, 20, 28},   {1, 72, 72, 84},    {2, 104, 104, 116},
-                                     {kWhite, 250, 250, 250}, {kRed, 220, 30, 30}};
+    const std::uint8_t fixed[][4] = {{0, 20, 20, 28},
+                                     {1, 72, 72, 84},
+                                     {2, 104, 104, 116},
+                                     {kWhite, 250, 250, 250},
+                                     {kRed, 220, 30, 30}};
     for (const auto& e : fixed) std::memcpy(rgb + 3 * e[0], e + 1, 3);
     made = true;
   }
@@ -685,40 +778,72 @@ const std::uint8_t* palette_rgb() {
 
 const std::vector<Scene>& scenes() {
   static const std::vector<Scene> all = {
-      {"copies", "Block copies", "Plain, see-through and clipped copies between 8-bit screens.",
-       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_gcopy", "tazu_gcopy2", "tazu_gcopy2e"}, copies},
-      {"fades", "Fade copies", "Dissolving the copy region in by level and by a 16-step pattern.",
-       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_GFade", "tazu_GFade2"}, fades},
-      {"zoom", "Scaled copies", "Zoom factors and trapezoids of the copy region.",
-       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_zoomcopy", "tazu_polycopy"}, zooms},
-      {"rotate", "Rotated copy", "A 96 x 96 rectangle turned about its middle; 128 is upright.",
-       {"tazu_fset", "tazu_tset", "tazu_rotset", "tazu_rotpos", "tazu_rotclip", "tazu_rotcopy"}, rotations},
-      {"mesh", "Mesh copies", "Checkerboard copies and checkerboard boxes.",
-       {"tazu_fset", "tazu_tset", "tazu_gcopy", "tazu_meshcpy", "tazu_meshcopy", "tazu_meshboxs", "tazu_MeshBOX"},
+      {"copies",
+       "Block copies",
+       "Plain, see-through and clipped copies between 8-bit screens.",
+       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_gcopy", "tazu_gcopy2", "tazu_gcopy2e"},
+       copies},
+      {"fades",
+       "Fade copies",
+       "Dissolving the copy region in by level and by a 16-step pattern.",
+       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_GFade", "tazu_GFade2"},
+       fades},
+      {"zoom",
+       "Scaled copies",
+       "Zoom factors and trapezoids of the copy region.",
+       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_zoomcopy", "tazu_polycopy"},
+       zooms},
+      {"rotate",
+       "Rotated copy",
+       "A 96 x 96 rectangle turned about its middle; 128 is upright.",
+       {"tazu_fset", "tazu_tset", "tazu_rotset", "tazu_rotpos", "tazu_rotclip", "tazu_rotcopy"},
+       rotations},
+      {"mesh",
+       "Mesh copies",
+       "Checkerboard copies and checkerboard boxes.",
+       {"tazu_fset", "tazu_tset", "tazu_gcopy", "tazu_meshcpy", "tazu_meshcopy", "tazu_meshboxs",
+        "tazu_MeshBOX"},
        meshes},
-      {"mosaic", "Mosaic and tile copies", "Mosaic cell sizes, and a tile repeated from different offsets.",
-       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_mozcopy", "tazu_tilecopy"}, blocks},
-      {"wide", "Window fill and double size",
+      {"mosaic",
+       "Mosaic and tile copies",
+       "Mosaic cell sizes, and a tile repeated from different offsets.",
+       {"tazu_fset", "tazu_tset", "tazu_copyset", "tazu_mozcopy", "tazu_tilecopy"},
+       blocks},
+      {"wide",
+       "Window fill and double size",
        "The 640 x 480 wrap-around fill from three split points, and a 320 x 240 picture doubled.",
-       {"tazu_fset", "tazu_tset", "tazu_fillcopy", "tazu_HGCP320"}, wide},
-      {"colour", "Full-colour fades", "Blend levels, darkening and brightening of a 24-bit fade window.",
-       {"tazu_gfini", "tazu_gfcopy", "tazu_gfdec", "tazu_gfinc"}, colour},
-      {"sprites", "Sprite slots", "Captured slots drawn opaque, with colour 0 see-through, with a key colour "
+       {"tazu_fset", "tazu_tset", "tazu_fillcopy", "tazu_HGCP320"},
+       wide},
+      {"colour",
+       "Full-colour fades",
+       "Blend levels, darkening and brightening of a 24-bit fade window.",
+       {"tazu_gfini", "tazu_gfcopy", "tazu_gfdec", "tazu_gfinc"},
+       colour},
+      {"sprites",
+       "Sprite slots",
+       "Captured slots drawn opaque, with colour 0 see-through, with a key colour "
        "inside a clip rectangle, compressed, and in full colour.",
-       {"chibi_Init", "chibi_Get", "chibi_GetF", "chibi_GetInfo", "chibi_Put", "chibi_SetCLIP", "chibi_PutM",
-        "chibi_Compress", "chibi_AllFree"},
+       {"chibi_Init", "chibi_Get", "chibi_GetF", "chibi_GetInfo", "chibi_Put", "chibi_SetCLIP",
+        "chibi_PutM", "chibi_Compress", "chibi_AllFree"},
        sprites},
-      {"qv", "QV images", "The picture in each QV variant (rows or columns, fill or skip runs), a QVX entry, "
+      {"qv",
+       "QV images",
+       "The picture in each QV variant (rows or columns, fill or skip runs), a QVX entry, "
        "and the same files loaded into sprite slots.",
-       {"tazu_PCP2Load", "tazu_PCP2BLoad", "tazu_GetQVXFormat", "chibi_LoadQV", "chibi_LoadQVX", "chibi_Get", "chibi_Put",
-        "chibi_Free"},
+       {"tazu_PCP2Load", "tazu_PCP2BLoad", "tazu_GetQVXFormat", "chibi_LoadQV", "chibi_LoadQVX",
+        "chibi_Get", "chibi_Put", "chibi_Free"},
        qv_images},
-      {"rowxor", "Row-XOR codec", "A coded screen area and the same area after decoding in place.",
-       {"tazu_PCPDecode"}, row_xor},
+      {"rowxor",
+       "Row-XOR codec",
+       "A coded screen area and the same area after decoding in place.",
+       {"tazu_PCPDecode"},
+       row_xor},
       // Last: an archive with entries stays open for the rest of the run.
-      {"archive", "Sprites from a packed-data archive",
-       "QV images read from a DPMX archive 100 bytes into its file, one over a background slot.",
-       {"tazu_dpminit", "chibi_LoadQV", "chibi_LoadQVX", "chibi_Put", "chibi_Free"}, archived},
+      {"archive",
+       "Sprites from a packed-data archive",
+       "QV images read from the samples' DPMX archive data.dpm, one over a background slot.",
+       {"tazu_dpminit", "chibi_LoadQV", "chibi_LoadQVX", "chibi_Put", "chibi_Free"},
+       archived},
   };
   return all;
 }

@@ -66,6 +66,13 @@ bool available(const Scene& scene, const Api& api);
 std::vector<std::uint8_t> dump(const Shot& shot);
 // File stem of a shot: "<scene id>_<index>".
 std::string shot_name(const Scene& scene, std::size_t index);
+// Data files for the sample scripts: an archive holding a sprite and a sound bank, and the
+// same two as plain files.
+struct SampleFile {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+std::vector<SampleFile> sample_files();
 // RGB of the 256 palette indices the 8-bit shots use.
 const std::uint8_t* palette_rgb();
 
