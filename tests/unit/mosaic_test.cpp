@@ -199,6 +199,22 @@ TEST_F(Blocks, TilecopyGroupsReadPastTileEdge) {
   }
 }
 
+// One screen as source and target: each group is read just before it is written, so a
+// later group reads what an earlier one wrote.
+TEST_F(Blocks, TilecopySameScreenOrder) {
+  TestScreen s(16, 1);
+  s.fill_pattern();
+  std::uint8_t o[16];
+  for (int x = 0; x < 16; ++x) o[x] = s.px(x, 0);
+  select(s, s);
+  tazu_copyset(I(0), I(0), I(8), I(1));
+  s.at(2, 0);
+  tazu_tilecopy(I(8), I(1), 0, 0);
+  // Group 0: columns 0..3 to 2..5. Group 1: columns 4..7, two of them just written, to 6..9.
+  const std::uint8_t want[10] = {o[0], o[1], o[0], o[1], o[2], o[3], o[2], o[3], o[6], o[7]};
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(s.px(x, 0), want[x]) << x;
+}
+
 TEST_F(Blocks, NullScreens) {
   EXPECT_EQ(tazu_mozcopy(I(8), I(8), I(2), I(-1)), 0);
   EXPECT_EQ(tazu_fillcopy(0, 0, 0, 0), 0);
