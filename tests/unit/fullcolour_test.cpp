@@ -175,9 +175,10 @@ TEST_F(Fade, HostileWindowsStayInsideBuffers) {
   const int big = 0x7FFFFFF0;
   struct R {
     int cx, cy, w, h, px, py;
-  } cases[] = {{-5, -5, 30, 30, -3, -3}, {big, big, big, big, 0, 0}, {-big, 2, big, 4, 2, 2},
-               {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},   {3, -big, 4, big, 1, 1},
-               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},     {11, 0, 0, 0, 7, 4}};
+  } cases[] = {{-5, -5, 30, 30, -3, -3}, {big, big, big, big, 0, 0},    {-big, 2, big, 4, 2, 2},
+               {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},      {3, -big, 4, big, 1, 1},
+               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},        {11, 0, 0, 0, 7, 4},
+               {0, 0, big, big, 0, 0},   {-big, -big, -big, -big, 1, 1}};
   const auto t0 = std::chrono::steady_clock::now();
   for (const R& c : cases) {
     s.at(c.cx, c.cy);
@@ -188,6 +189,18 @@ TEST_F(Fade, HostileWindowsStayInsideBuffers) {
     tazu_gfinc(I(1), I(2), I(3), 0);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+
+  // A window row longer than the whole buffer is left alone, and so is a picture area whose
+  // rows are longer than the picture's buffer.
+  s.fill(9);
+  s.at(0, 0);
+  p.at(0, 0);
+  tazu_gfini(s.arg(), I(41), I(1), 0);  // 123 bytes; the buffer holds 216
+  tazu_gfcopy(p.arg(), I(100), 0, 0);   // the picture holds 120
+  for (auto b : s.mem) EXPECT_EQ(b, 9);
+  tazu_gfini(s.arg(), I(73), I(1), 0);
+  tazu_gfinc(I(1), I(1), I(1), 0);
+  for (auto b : s.mem) EXPECT_EQ(b, 9);
 }
 
 }  // namespace

@@ -170,8 +170,9 @@ TEST_F(Mesh, HostileAreasStayInsideBuffers) {
   struct R {
     int x, y, w, h, cx, cy;
   } cases[] = {{-5, -5, 30, 30, -3, -3}, {big, big, big, big, big, big}, {-big, 2, big, 4, 2, 2},
-               {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},   {3, -big, 4, big, 1, 1},
-               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},     {0, 0, 3, big, -1, -1}};
+               {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},       {3, -big, 4, big, 1, 1},
+               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},         {0, 0, 3, big, -1, -1},
+               {0, 0, big, big, 0, 0},   {-big, -big, -big, -big, 1, 1}};
   const auto t0 = std::chrono::steady_clock::now();
   for (const R& c : cases) {
     s.at(c.x, c.y);
@@ -182,6 +183,22 @@ TEST_F(Mesh, HostileAreasStayInsideBuffers) {
     tazu_MeshBOX(t.arg(), I(c.w), I(c.h), I(1));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+
+  // A row longer than the whole buffer is left alone; one as long as it is walked.
+  t.at(0, 0);
+  s.at(0, 0);
+  for (int w : {41, big}) {
+    t.fill(0xEE);
+    tazu_meshcpy(0, 0, I(w), I(5));
+    tazu_meshcopy(I(w), I(5), I(-1), 0);
+    tazu_meshboxs(I(w), I(big), I(1), 0);
+    for (auto b : t.mem) EXPECT_EQ(b, 0xEE) << w;
+  }
+  t.at(0, 4);
+  tazu_meshboxs(I(40), I(1), I(1), 0);
+  // The bottom row runs on through every row above it in memory.
+  EXPECT_EQ(t.px(0, 0), 1);
+  EXPECT_EQ(t.px(1, 0), 0xEE);
 }
 
 }  // namespace

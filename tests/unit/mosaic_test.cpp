@@ -233,7 +233,8 @@ TEST_F(Blocks, HostileAreasStayInsideBuffers) {
     int x, y, w, h, cx, cy;
   } cases[] = {{-5, -5, 30, 30, -3, -3}, {big, big, big, big, big, big}, {-big, 2, big, 4, 2, 2},
                {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},       {3, -big, 4, big, 1, 1},
-               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},         {0, 0, 3, big, -1, -1}};
+               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5},         {0, 0, 3, big, -1, -1},
+               {0, 0, big, big, 0, 0},   {-big, -big, -big, -big, 1, 1}};
   const auto t0 = std::chrono::steady_clock::now();
   for (const R& c : cases) {
     s.at(c.x, c.y);
@@ -251,6 +252,16 @@ TEST_F(Blocks, HostileAreasStayInsideBuffers) {
   for (auto [x, y] : {std::pair{-100, -100}, {1000, 2000}, {-big, big}, {big, -big}})
     tazu_fillcopy(I(x), I(y), I(0), I(0));
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+
+  // Rows longer than the whole buffer are left alone.
+  t.fill(0xEE);
+  s.at(0, 0);
+  tazu_mozcopy(I(41), I(2), I(1), I(-1));
+  tazu_mozcopy(I(big), I(big), I(big), I(-1));
+  tazu_copyset(I(0), I(0), I(4), I(4));
+  tazu_tilecopy(I(41), I(big), 0, 0);
+  tazu_fillcopy(I(-big), I(0), 0, 0);  // the first strip is wider than any buffer here
+  for (auto b : t.mem) EXPECT_EQ(b, 0xEE);
 }
 
 }  // namespace

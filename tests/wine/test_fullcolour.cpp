@@ -45,7 +45,8 @@ WTEST(fullcolour, out_of_buffer_windows_write_nothing_outside) {
                                     {0, 0, big, 3, 0, 0},
                                     {11, 5, 0, 0, 7, 4},
                                     {0xFFFFFFF4, 6, 36, 3, 0xFFFFFFF8, 5},
-                                    {0, 0, 3, big, 2, 2}};
+                                    {0, 0, 3, big, 2, 2},
+                                    {0, 0, big, big, 0, 0}};
   for (auto& c : cases) {
     s.at(static_cast<int>(c[0]), static_cast<int>(c[1]));
     p.at(static_cast<int>(c[4]), static_cast<int>(c[5]));

@@ -57,7 +57,8 @@ WTEST(mesh, out_of_buffer_areas_write_nothing_outside) {
                                     {0, 0, big, 3, 0, 0},
                                     {0, 5, 48, 1, 0, 4},
                                     {neg, 6, 36, 3, 0xFFFFFFF8, 5},
-                                    {0, 0, 3, big, 2, 2}};
+                                    {0, 0, 3, big, 2, 2},
+                                    {0, 0, big, big, 0, 0}};
   for (auto& c : cases) {
     s.at(static_cast<int>(c[0]), static_cast<int>(c[1]));
     t.at(static_cast<int>(c[4]), static_cast<int>(c[5]));
