@@ -23,6 +23,7 @@ WTEST(mesh, pictures_on_host_records) {
   // Transparent 256 keeps index 0 out.
   s.fill(0);
   s.px(1, 0) = 4;
+  s.px(2, 0) = 6;
   s.at(0, 0);
   t.fill(9);
   t.at(0, 0);
@@ -30,6 +31,7 @@ WTEST(mesh, pictures_on_host_records) {
   CHECK_EQ(t.px(0, 0), 9);
   CHECK_EQ(t.px(1, 1), 9);
   CHECK_EQ(t.px(1, 0), 9);  // not a mesh pixel of row 0
+  CHECK_EQ(t.px(2, 0), 6);
 
   Screen b(4, 4);
   b.at(-1, -1);
