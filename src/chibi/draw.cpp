@@ -120,6 +120,13 @@ void copy_keyed(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int
   }
 }
 
+// Slot buffer rows on a screen, bottom row first: the order of the plain loop, which matters
+// where a slot wider than the screen lays its rows over one another.
+Plane rows_up(const Surface& d, std::int64_t h) {
+  if (d.empty()) return Plane{0, 0, 0, 1, 0};
+  return Plane{d.offset(d.curX, std::int64_t{d.curY} + h - 1), d.stride(), d.bpp, d.bpp, d.size()};
+}
+
 void put24(const ChibiSlot& s, const Surface& d) {
   if (d.empty()) return;
   const std::int64_t w = s.width;
@@ -129,19 +136,19 @@ void put24(const ChibiSlot& s, const Surface& d) {
     copy_bytes_forward(d.pixels, s.data, std::min(s.size, d.size()));
     return;
   }
-  const Plane pt = buffer_plane(d, d.curX, d.curY, 1, 3);
+  const Plane pt = rows_up(d, h);
   walk(w, h, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    copy_bytes_forward(d.pixels + pt.at(c0, r), s.data + ((h - 1 - r) * w + c0) * 3, (c1 - c0) * 3);
+    copy_bytes_forward(d.pixels + pt.at(c0, r), s.data + (r * w + c0) * 3, (c1 - c0) * 3);
   });
 }
 
 void put8(const ChibiSlot& s, const Surface& d, bool transparent) {
   const std::int64_t w = s.width;
   const std::int64_t h = s.height;
-  const Plane pt = buffer_plane(d, d.curX, d.curY, 1, 1);
+  const Plane pt = rows_up(d, h);
   walk(w, h, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
     std::uint8_t* t = d.pixels + pt.at(c0, r);
-    const std::uint8_t* src = s.data + (h - 1 - r) * w + c0;
+    const std::uint8_t* src = s.data + r * w + c0;
     if (transparent) {
       copy_keyed(t, src, c1 - c0, 0);
     } else {
@@ -160,6 +167,7 @@ void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
   if (pixels == 0 || limit == 0 || limit > INT32_MAX) return;
   // Slot buffer row r (bottom first) lands one destination row above row r - 1.
   const Plane plane{(std::int64_t{dstHeight} - y - s.height) * dstWidth + x, dstWidth, 1, 1, limit};
+  if (plane_rows(plane, s.width, s.height).empty()) return;  // nowhere on the destination
   PatternWriter out{dst, plane, s.width, -1, 0, Range{}, nullptr};
 
   const std::uint8_t* buf = s.data;
@@ -247,14 +255,15 @@ VSK_EXPORT(chibi_PutM) {
   const std::int64_t w = s->width;
   const std::int64_t h = s->height;
   const ChibiClip c = g_chibi_clip;
-  const Plane pt = buffer_plane(d, d.curX, d.curY, 1, 1);
-  // The clip rectangle, cut to the screen.
+  const Plane pt = rows_up(d, h);
+  // Buffer row r is screen row bottom - r; the clip rectangle is cut to the screen.
+  const std::int64_t bottom = std::int64_t{d.curY} + h - 1;
   walk(w, h,
-       {pt, x_axis(d.curX, d.width), y_axis(d.curY, d.height),
+       {pt, x_axis(d.curX, d.width), Plane{bottom, -1, 0, 1, d.height},
         x_axis(std::int64_t{d.curX} - c.x1, std::int64_t{c.x2} - c.x1 + 1),
-        y_axis(std::int64_t{d.curY} - c.y1, std::int64_t{c.y2} - c.y1 + 1)},
+        Plane{bottom - c.y1, -1, 0, 1, std::int64_t{c.y2} - c.y1 + 1}},
        [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-         copy_keyed(d.pixels + pt.at(c0, r), s->data + (h - 1 - r) * w + c0, c1 - c0, key);
+         copy_keyed(d.pixels + pt.at(c0, r), s->data + r * w + c0, c1 - c0, key);
        });
   return kOk;
 }
