@@ -64,6 +64,7 @@ struct PatternWriter {
   std::uint8_t* dst;
   Plane plane;
   std::int64_t width;
+  Range rows;  // rows that may reach the destination; runs skip the others arithmetically
   std::int64_t row = -1;
   std::int64_t rowStart = 0;
   Range cols;
@@ -85,7 +86,8 @@ struct PatternWriter {
   void fill(std::int64_t i, std::uint32_t w, std::int64_t n) {
     std::uint8_t b[4];
     store32(b, w);
-    const std::int64_t end = i + n;
+    const std::int64_t end = std::min(i + n, rows.hi * width);
+    i = std::max(i, rows.lo * width);
     while (i < end) {
       if (row < 0 || i < rowStart || i >= rowStart + width) enter_row(i);
       const std::int64_t segEnd = std::min(end, rowStart + width);
@@ -167,8 +169,9 @@ void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
   if (pixels == 0 || limit == 0 || limit > INT32_MAX) return;
   // Slot buffer row r (bottom first) lands one destination row above row r - 1.
   const Plane plane{(std::int64_t{dstHeight} - y - s.height) * dstWidth + x, dstWidth, 1, 1, limit};
-  if (plane_rows(plane, s.width, s.height).empty()) return;  // nowhere on the destination
-  PatternWriter out{dst, plane, s.width, -1, 0, Range{}, nullptr};
+  const Range rows = plane_rows(plane, s.width, s.height);
+  if (rows.empty()) return;  // nowhere on the destination
+  PatternWriter out{dst, plane, s.width, rows, -1, 0, Range{}, nullptr};
 
   const std::uint8_t* buf = s.data;
   const std::int64_t words = pixels / 4 * 4;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -425,6 +426,27 @@ TEST_F(Chibi, FullColourDraws) {
   for (int i = 0; i < 5 * 4 * 3; ++i) slot(3).data[i] ^= 0xFF;
   chibi_Put(screen.arg(), I(3), 0, 0);
   EXPECT_EQ(screen.mem, source.mem);
+}
+
+TEST_F(Chibi, HugeCompressedRunCostsOnlyTheRowsOnTheScreen) {
+  // 4 x 2^28 pixels of one word: a single run record. Only its last five rows reach the screen.
+  const int h = 1 << 28;
+  const Bytes packed = words({4, 0x04030201, static_cast<std::uint32_t>(h), 0});
+  ChibiSlot& s = slot(1);
+  s.width = 4;
+  s.height = h;
+  s.compressed = 1;
+  ASSERT_TRUE(chibi_fill_buffer(s, static_cast<std::int64_t>(packed.size())));
+  std::memcpy(s.data, packed.data(), packed.size());
+  TestScreen screen(8, 8);
+  screen.at(2, 5 - h);
+  const auto start = std::chrono::steady_clock::now();
+  chibi_Put(screen.arg(), I(1), 0, 0);
+  // Walking every row of the run takes seconds; stepping over them, microseconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(screen.px(x, y), y < 5 && x >= 2 && x < 6 ? x - 1 : 0) << x << "," << y;
 }
 
 // ---- clip rectangle and key colour ----
