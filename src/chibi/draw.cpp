@@ -68,7 +68,7 @@ struct PatternWriter {
   std::int64_t row = -1;
   std::int64_t rowStart = 0;
   Range cols;
-  std::uint8_t* rowBase = nullptr;
+  std::int64_t rowOffset = 0;  // of the row's column 0, which may lie outside
 
   void enter_row(std::int64_t i) {
     if (row >= 0 && i >= rowStart + width && i < rowStart + 2 * width) {
@@ -79,7 +79,7 @@ struct PatternWriter {
       rowStart = row * width;
     }
     cols = plane_cols(plane, row, width);
-    rowBase = dst + plane.at(0, row);
+    rowOffset = plane.at(0, row);
   }
 
   // Pixel indexes [i, i + n) take byte (index mod 4) of the little-endian word w.
@@ -96,10 +96,10 @@ struct PatternWriter {
       for (std::int64_t c = lo; c < hi;) {
         const std::int64_t k = (rowStart + c) & 3;
         if (k == 0 && hi - c >= 4) {
-          store32(rowBase + c, w);
+          store32(dst + rowOffset + c, w);
           c += 4;
         } else {
-          rowBase[c] = b[k];
+          dst[rowOffset + c] = b[k];
           ++c;
         }
       }
@@ -171,7 +171,7 @@ void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
   const Plane plane{(std::int64_t{dstHeight} - y - s.height) * dstWidth + x, dstWidth, 1, 1, limit};
   const Range rows = plane_rows(plane, s.width, s.height);
   if (rows.empty()) return;  // nowhere on the destination
-  PatternWriter out{dst, plane, s.width, rows, -1, 0, Range{}, nullptr};
+  PatternWriter out{dst, plane, s.width, rows, -1, 0, Range{}, 0};
 
   const std::uint8_t* buf = s.data;
   const std::int64_t words = pixels / 4 * 4;
