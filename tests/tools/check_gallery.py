@@ -117,6 +117,7 @@ def main():
     ap.add_argument("--page", required=True)
     ap.add_argument("--chromium")
     ap.add_argument("--screenshot")
+    ap.add_argument("--expected", help="the export list; once it is complete every scene renders")
     a = ap.parse_args()
 
     problems = []
@@ -146,6 +147,11 @@ def main():
                                                                       img.get("height")))
         if not img.get("alt"):
             problems.append("%s has no alt text" % src)
+
+    if a.expected:
+        names = [l.strip() for l in open(a.expected) if l.strip() and not l.startswith("#")]
+        if len(set(names)) == 78 and 'class="waiting"' in text:
+            problems.append("every export is built, yet the page leaves scenes out")
 
     if a.chromium:
         try:
