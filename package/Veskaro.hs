@@ -1266,7 +1266,7 @@ Sprite compression and drawing
 %prm
 slot, key
 slot : 0-2047, a plain 8-bit slot
-key  : palette index not drawn; 256 or more draws every pixel
+key  : palette index not drawn; a value outside 0-255 draws every pixel
 
 %inst
 Draws the slot at the current screen's drawing position, leaving out pixels equal to key and pixels outside the clip rectangle of chibi_SetCLIP. Compressed and full-colour slots are not drawn.
