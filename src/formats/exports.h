@@ -1,0 +1,6 @@
+// Exports of the formats: the packed-data archive, QV images and the row-XOR codec.
+#pragma once
+
+#include "frame/export.h"
+
+VSK_EXPORT(tazu_dpminit);
