@@ -32,8 +32,8 @@ std::int32_t format_failure(HRESULT r) {
     std::int32_t code;
   };
   static const Code codes[] = {
-      {DSERR_BADFORMAT, 41},       {DSERR_INVALIDCALL, 42},     {DSERR_INVALIDPARAM, 43},
-      {DSERR_OUTOFMEMORY, 44},     {DSERR_PRIOLEVELNEEDED, 45}, {DSERR_UNSUPPORTED, 46},
+      {DSERR_BADFORMAT, 41},   {DSERR_INVALIDCALL, 42},     {DSERR_INVALIDPARAM, 43},
+      {DSERR_OUTOFMEMORY, 44}, {DSERR_PRIOLEVELNEEDED, 45}, {DSERR_UNSUPPORTED, 46},
   };
   for (const Code& c : codes) {
     if (c.result == r) return c.code;

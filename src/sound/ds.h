@@ -3,9 +3,9 @@
 #pragma once
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <mmsystem.h>
 #include <dsound.h>
+#include <mmsystem.h>
+#include <windows.h>
 #else
 #include "platform/native/dsound_standin.h"
 #endif

@@ -117,7 +117,7 @@ SoundSlot* load_begin(HostArg slotArg, HostArg archiveArg, std::int32_t* status)
   SoundSlot* slot = sound_slot(arg::integer(slotArg));
   if (slot == nullptr) return nullptr;
   sound_free(slot);
-  if (char* archive = arg::text(archiveArg)) dpm_open(archive);
+  dpm_open(arg::text(archiveArg));
   return slot;
 }
 

@@ -52,7 +52,7 @@ struct BufferState {
   IDirectSound* device = nullptr;
   bool primary = false;
   int refs = 1;
-  bool sweptByDevice = false;  // still referenced when its device went away
+  bool sweptByDevice = false;             // still referenced when its device went away
   const BufferState* original = nullptr;  // for duplicates
   DSBUFFERDESC desc{};
   WAVEFORMATEX format{};
@@ -74,11 +74,11 @@ struct DeviceState {
 // What the next calls give. A scripted result is used once, oldest first; when none is left
 // a call succeeds.
 struct Script {
-  std::vector<HRESULT> create;          // DirectSoundCreate
-  std::vector<HRESULT> cooperative;     // SetCooperativeLevel
-  std::vector<HRESULT> createBuffer;    // CreateSoundBuffer
-  std::vector<HRESULT> setFormat;       // SetFormat
-  std::vector<HRESULT> lock;            // Lock
+  std::vector<HRESULT> create;            // DirectSoundCreate
+  std::vector<HRESULT> cooperative;       // SetCooperativeLevel
+  std::vector<HRESULT> createBuffer;      // CreateSoundBuffer
+  std::vector<HRESULT> setFormat;         // SetFormat
+  std::vector<HRESULT> lock;              // Lock
   bool createBufferGivesNothing = false;  // CreateSoundBuffer succeeds and gives no buffer
   // Lock returns the first `lockSplit` bytes as region 1 and the rest as region 2 (0: one
   // region). DirectSound splits a lock that wraps; the sound code must fill both.
