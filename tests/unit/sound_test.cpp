@@ -513,7 +513,7 @@ TEST_F(Sound, FormatDirectSoundWouldReadPastTheBlock) {
   ASSERT_EQ(open(), 0);
   // A non-PCM format whose extra bytes reach beyond the load block is refused before
   // DirectSound sees it; within the block it goes to DirectSound, which decides. The format
-  // starts at byte 36 of a 54-byte file, in a block of 310 bytes: 18 + 256 bytes fit.
+  // starts at byte 36 of a 54-byte file, followed by 256 zeroed bytes: 18 + 256 bytes fit.
   for (std::uint16_t extra : {256, 257}) {
     Bytes f = fixture::pcm_format(1, 22050, 8);
     f[0] = 2;
