@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,7 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const HostArg counts[] = {static_cast<HostArg>(size), static_cast<HostArg>(size / 2 + 1)};
   for (HostArg count : counts) {
     const std::int32_t r = tazu_dsload(name, count, 7, text);
-    require((r == 0) == (g_sound.soundTable[7].buffer != nullptr), "slot after dsload");
+    IDirectSoundBuffer* b = g_sound.soundTable[7].buffer;
+    require((r == 0) == (b != nullptr), "slot after dsload");
+    // A whole plain file gives the samples the walk found, byte for byte.
+    if (r == 0 && count == counts[0] && !wave_is_masked(data, std::int64_t(size))) {
+      const std::vector<std::uint8_t>* bytes = dsound::state(b)->bytes;
+      require(std::int64_t(bytes->size()) == w.dataLength &&
+                  std::memcmp(bytes->data(), data + w.data, bytes->size()) == 0,
+              "samples");
+    }
   }
   // A record claiming a huge size gets a block of that size, which the sanitizer sweeps at
   // great cost; those inputs skip the bank loader (the unit tests cover the path).
