@@ -59,6 +59,7 @@ VSK_EXPORT(tazu_GFade) {
   const std::int64_t cols = std::llabs(reg.w);
   const std::int64_t rows = std::llabs(reg.h);
   const std::int64_t down = reg.w > 0 ? 1 : -1;
+  if (!(row_fits(cols, src.size()) && row_fits(cols, dst.size()))) return kOk;
   const Plane ps{src.offset(reg.x, reg.y), -down * src.stride(), 1, 1, src.size()};
   const Plane pt{dst.offset(dst.curX, dst.curY), -down * dst.stride(), 1, 1, dst.size()};
   // First k whose pixel index is at least p.
@@ -92,7 +93,8 @@ VSK_EXPORT(tazu_GFade2) {
   if (src.empty() || dst.empty()) return kOk;
   const std::uint8_t* pattern = arg::bytes(a1);
   const Rect reg = g_selection.region;
-  if (reg.w <= 0 || reg.h <= 0) return kOk;
+  if (reg.w <= 0 || reg.h <= 0 || !(row_fits(reg.w, src.size()) && row_fits(reg.w, dst.size())))
+    return kOk;
   // Cell c of a row is the c-th pixel from the right.
   const std::int64_t right = std::int64_t{reg.w} - 1;
   const Plane ps = buffer_plane(src, reg.x + right, reg.y, -1, 1);
