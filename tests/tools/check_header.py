@@ -244,6 +244,9 @@ def check_samples(paths, decls, consts):
     scripts = {d[0] for d in decls}
     for path in paths:
         text = open(path, encoding="utf-8", errors="replace").read()
+        if path.endswith(".md"):  # the script blocks of a page
+            text = "\n".join(b for b in re.findall(r"^```[^\n]*\n(.*?)^```", text, re.S | re.M)
+                              if "#include" in b)
         try:
             text.encode("ascii")
         except UnicodeEncodeError:
