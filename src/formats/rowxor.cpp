@@ -32,6 +32,9 @@ VSK_EXPORT(tazu_PCPDecode) {
   const std::int64_t w = arg::integer(a2);
   const std::int64_t h = arg::integer(a3);
   if (s.empty() || w <= 0 || h <= 0) return kOk;
+  // No coded area is wider than its screen. Wider rows would overlap each other in memory, and
+  // every row of a huge area could then reach the whole buffer: refused.
+  if (w > s.width) return kOk;
 
   const Plane area = buffer_plane(s, s.curX, s.curY, 1, 1);
   // The bottom row first, against the top row while it is still coded.

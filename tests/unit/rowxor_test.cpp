@@ -116,9 +116,8 @@ TEST(RowXor, AreasOffTheBufferAreClipped) {
       {-2, 1, 4, 3},  // past the left edge
       {1, -2, 2, 4},  // above the top: the top rows are past the buffer's end
       {1, 3, 2, 4},   // below the bottom
-      {0, 0, 9, 3},   // wider than the screen: rows overlap in memory
       {0, -4, 2, 9},  // the reference row of the bottom row lies outside
-      {-10, -10, 30, 30},
+      {-10, -10, 5, 30}, {2, 0, 5, 5},  // as wide as the screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
@@ -130,11 +129,17 @@ TEST(RowXor, AreasOffTheBufferAreClipped) {
     EXPECT_EQ(tazu_PCPDecode(s.arg(), I(c.w), I(c.h), 0), 0);
     EXPECT_EQ(s.mem, want);
   }
-  // Huge areas cost only the rows that touch the buffer.
+  // Areas wider than the screen are refused; tall ones cost only the rows that touch the
+  // buffer.
   for (auto [x, y] : {std::pair{0, 0}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MIN}}) {
     TestScreen s(5, 5);
+    s.fill_pattern();
+    const std::vector<std::uint8_t> before = s.mem;
     s.at(x, y);
+    EXPECT_EQ(tazu_PCPDecode(s.arg(), I(6), I(2), 0), 0);
     EXPECT_EQ(tazu_PCPDecode(s.arg(), I(INT32_MAX), I(INT32_MAX), 0), 0);
+    EXPECT_EQ(s.mem, before);
+    EXPECT_EQ(tazu_PCPDecode(s.arg(), I(5), I(INT32_MAX), 0), 0);
   }
 }
 
