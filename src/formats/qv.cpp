@@ -43,7 +43,7 @@ void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
       fn(p.at(c0, r), L.minorStep, c1 - c0, done + r * L.minorLen + c0);
     });
     done += cols * rows;
-    major += firstMinor + cols == L.minorLen ? rows : 0;
+    if (firstMinor + cols == L.minorLen) major += rows;  // whole lines were covered
   };
   if (minor != 0) span(std::min(n, L.minorLen - minor), 1, minor);
   if (const std::int64_t lines = (n - done) / L.minorLen; lines > 0) span(L.minorLen, lines, 0);
