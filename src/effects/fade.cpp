@@ -32,12 +32,6 @@ std::int64_t mul_div(std::int64_t a, std::int64_t m, std::int64_t d) {
   return q * m + hi;
 }
 
-// A row longer than a whole buffer cannot lie inside any screen; walking it by address would
-// sweep the buffer once per row, so such a rectangle is left alone.
-bool row_fits(std::int64_t cols, const Surface& a, const Surface& b) {
-  return cols <= a.size() && cols <= b.size();
-}
-
 // A whole 32-bit transparent colour matches only the index it names.
 bool keyed(std::int32_t key, std::uint8_t v) { return key >= 0 && key <= 255 && v == key; }
 
@@ -65,7 +59,6 @@ VSK_EXPORT(tazu_GFade) {
   const std::int64_t cols = std::llabs(reg.w);
   const std::int64_t rows = std::llabs(reg.h);
   const std::int64_t down = reg.w > 0 ? 1 : -1;
-  if (!row_fits(cols, src, dst)) return kOk;
   const Plane ps{src.offset(reg.x, reg.y), -down * src.stride(), 1, 1, src.size()};
   const Plane pt{dst.offset(dst.curX, dst.curY), -down * dst.stride(), 1, 1, dst.size()};
   // First k whose pixel index is at least p.
@@ -99,7 +92,7 @@ VSK_EXPORT(tazu_GFade2) {
   if (src.empty() || dst.empty()) return kOk;
   const std::uint8_t* pattern = arg::bytes(a1);
   const Rect reg = g_selection.region;
-  if (reg.w <= 0 || reg.h <= 0 || !row_fits(reg.w, src, dst)) return kOk;
+  if (reg.w <= 0 || reg.h <= 0) return kOk;
   // Cell c of a row is the c-th pixel from the right.
   const std::int64_t right = std::int64_t{reg.w} - 1;
   const Plane ps = buffer_plane(src, reg.x + right, reg.y, -1, 1);

@@ -15,10 +15,6 @@ FadeWindow g_fade_window;
 
 namespace {
 
-// A row longer than a whole buffer cannot lie inside any screen; walking it by address would
-// sweep the buffer once per row, so such a window or picture area is left alone.
-bool row_fits(std::int64_t bytes, std::int64_t size) { return bytes <= size; }
-
 Plane window_plane(const FadeWindow& f) {
   return Plane{f.start, -f.rowLength, 3, 3, f.buffer == nullptr ? 0 : f.bufferSize};
 }
@@ -27,7 +23,6 @@ Plane window_plane(const FadeWindow& f) {
 template <class F>
 void for_window(F&& op) {
   const FadeWindow& f = g_fade_window;
-  if (!row_fits(std::int64_t{f.width} * 3, f.bufferSize)) return;
   const Plane p = window_plane(f);
   walk(f.width, f.height, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
     std::uint8_t* q = f.buffer + p.at(c0, r);
@@ -67,8 +62,6 @@ VSK_EXPORT(tazu_gfcopy) {
   const std::uint32_t in = static_cast<std::uint32_t>(wp);
   const std::uint32_t keep = 256 - in;
   const FadeWindow& f = g_fade_window;
-  const std::int64_t rowBytes = std::int64_t{f.width} * 3;
-  if (!row_fits(rowBytes, f.bufferSize) || !row_fits(rowBytes, pic.size())) return kOk;
   const Plane pw = window_plane(f);
   const Plane pp = buffer_plane(pic, pic.curX, pic.curY, 1, 3);
   walk(f.width, f.height, {pw, pp}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {

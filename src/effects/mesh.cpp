@@ -14,10 +14,6 @@
 namespace vsk {
 namespace {
 
-// A row longer than a whole buffer cannot lie inside any screen; walking it by address would
-// sweep the buffer once per row, so such an area is left alone.
-bool row_fits(std::int64_t bytes, const Surface& s) { return bytes <= s.size(); }
-
 Range hull(Range a, Range b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
@@ -51,7 +47,6 @@ void walk_checker(std::int64_t rows, const Plane (&even)[N], std::int64_t nEven,
 // Row r takes columns (r AND 1) + 2k for k below w / 2.
 void mesh_copy(const Surface& src, std::int64_t sx, std::int64_t sy, const Surface& dst,
                std::int32_t w, std::int32_t h, bool keyed, std::uint8_t key) {
-  if (!row_fits(w, src) || !row_fits(w, dst)) return;
   const std::int64_t n = w / 2;
   const Plane even[2] = {buffer_plane(src, sx, sy, 2, 1),
                          buffer_plane(dst, dst.curX, dst.curY, 2, 1)};
@@ -72,7 +67,7 @@ void mesh_copy(const Surface& src, std::int64_t sx, std::int64_t sy, const Surfa
 // Paints the pixels with X + Y even of the w x h area at the screen's current position.
 void mesh_fill(const Surface& s, std::int32_t w, std::int32_t h, std::uint8_t colour,
                bool clipToScreen) {
-  if (w <= 0 || (!clipToScreen && !row_fits(w, s))) return;
+  if (w <= 0) return;
   const std::int64_t x = s.curX, y = s.curY;
   // First column of even rows; odd rows start on the other parity. AND on the signed values.
   const std::int64_t o = (y - x) & 1;

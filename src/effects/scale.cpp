@@ -71,9 +71,7 @@ VSK_EXPORT(tazu_polycopy) {
   if (g_selection.source == nullptr || dst.empty()) return kOk;
   const std::int32_t outW = arg::integer(a1), outH = arg::integer(a2);
   const std::int32_t span0 = arg::integer(a3), fill = arg::integer(a4);
-  // A row longer than the whole target buffer cannot lie inside it; walking it by address
-  // would sweep the buffer once per row.
-  if (outW <= 0 || outH <= 0 || outW > dst.size()) return kOk;
+  if (outW <= 0 || outH <= 0) return kOk;
   const Rect reg = g_selection.region;
   const std::int32_t dy = quot(fixed(reg.h), outH);
   const std::int32_t half = quot(wrap(std::int64_t{outW} - span0), 2);

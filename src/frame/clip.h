@@ -4,7 +4,9 @@
 // part is described by a Plane: cell (c, r) starts at first + r * rowStep + c * colStep and
 // covers `extent` units, all of which must lie in [0, limit). walk() works out arithmetically
 // which rows and, per row, which contiguous columns satisfy every plane at once, so a hostile
-// rectangle costs only the cells that land inside the buffers.
+// rectangle costs only the cells that land inside the buffers. A walk of several rows whose row
+// spans more than one buffer row (more than the screen is wide) cannot lie on a screen and
+// touches nothing; every walk therefore costs at most about the buffer's size.
 #pragma once
 
 #include <algorithm>

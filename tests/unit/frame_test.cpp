@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "frame/args.h"
@@ -266,6 +267,28 @@ TEST_F(Frame, KeyedCopyMatchesPixelLoop) {
     tazu_gcopy2(I(2), 0, 0, 0);
     EXPECT_EQ(t.mem, want) << "w=" << w;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows longer than a screen row cannot lie on a screen: such a rectangle touches nothing and
+// returns at once instead of covering the buffer again on every row.
+TEST_F(Frame, OverlongRowsTouchNothingAndReturnAtOnce) {
+  TestScreen s(8, 5), t(8, 5);
+  s.fill_pattern();
+  t.fill(4);
+  select(s, t);
+  const auto t0 = std::chrono::steady_clock::now();
+  tazu_copyset(I(0), I(0), I(0x7FFFFFFF), I(0x7FFFFFFF));
+  tazu_gcopy2(I(-1), 0, 0, 0);
+  tazu_gcopy2e(I(-1), 0, 0, 0);
+  tazu_gcopy(I(0), I(0), I(0x7FFFFFFF), I(0x7FFFFFFF));
+  tazu_copyset(I(0), I(0), I(9), I(2));
+  tazu_gcopy2(I(-1), 0, 0, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  for (auto b : t.mem) EXPECT_EQ(b, 4);
 }
 
 }  // namespace
