@@ -7,6 +7,7 @@
 
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
@@ -32,9 +33,6 @@ std::int64_t mul_div(std::int64_t a, std::int64_t m, std::int64_t d) {
   return q * m + hi;
 }
 
-// A whole 32-bit transparent colour matches only the index it names.
-bool keyed(std::int32_t key, std::uint8_t v) { return key >= 0 && key <= 255 && v == key; }
-
 }  // namespace
 }  // namespace vsk
 
@@ -59,6 +57,7 @@ VSK_EXPORT(tazu_GFade) {
   const std::int64_t cols = std::llabs(reg.w);
   const std::int64_t rows = std::llabs(reg.h);
   const std::int64_t down = reg.w > 0 ? 1 : -1;
+  if (!(row_fits(cols, src.size()) && row_fits(cols, dst.size()))) return kOk;
   const Plane ps{src.offset(reg.x, reg.y), -down * src.stride(), 1, 1, src.size()};
   const Plane pt{dst.offset(dst.curX, dst.curY), -down * dst.stride(), 1, 1, dst.size()};
   // First k whose pixel index is at least p.
@@ -78,7 +77,7 @@ VSK_EXPORT(tazu_GFade) {
     for (std::int64_t k = k0; k < k1; ++k, frac += step) {
       const std::int64_t c = p0 + (frac >> 8);
       const std::uint8_t v = src.pixels[so + c];
-      if (!keyed(key, v)) dst.pixels[to + c] = v;
+      if (!matches_whole(key, v)) dst.pixels[to + c] = v;
     }
   });
   return kOk;
@@ -92,7 +91,8 @@ VSK_EXPORT(tazu_GFade2) {
   if (src.empty() || dst.empty()) return kOk;
   const std::uint8_t* pattern = arg::bytes(a1);
   const Rect reg = g_selection.region;
-  if (reg.w <= 0 || reg.h <= 0) return kOk;
+  if (reg.w <= 0 || reg.h <= 0 || !(row_fits(reg.w, src.size()) && row_fits(reg.w, dst.size())))
+    return kOk;
   // Cell c of a row is the c-th pixel from the right.
   const std::int64_t right = std::int64_t{reg.w} - 1;
   const Plane ps = buffer_plane(src, reg.x + right, reg.y, -1, 1);

@@ -23,6 +23,7 @@ Plane window_plane(const FadeWindow& f) {
 template <class F>
 void for_window(F&& op) {
   const FadeWindow& f = g_fade_window;
+  if (!row_fits(std::int64_t{f.width} * 3, f.bufferSize)) return;
   const Plane p = window_plane(f);
   walk(f.width, f.height, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
     std::uint8_t* q = f.buffer + p.at(c0, r);
@@ -62,6 +63,8 @@ VSK_EXPORT(tazu_gfcopy) {
   const std::uint32_t in = static_cast<std::uint32_t>(wp);
   const std::uint32_t keep = 256 - in;
   const FadeWindow& f = g_fade_window;
+  const std::int64_t rowBytes = std::int64_t{f.width} * 3;
+  if (!row_fits(rowBytes, f.bufferSize) || !row_fits(rowBytes, pic.size())) return kOk;
   const Plane pw = window_plane(f);
   const Plane pp = buffer_plane(pic, pic.curX, pic.curY, 1, 3);
   walk(f.width, f.height, {pw, pp}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {

@@ -47,6 +47,7 @@ void walk_checker(std::int64_t rows, const Plane (&even)[N], std::int64_t nEven,
 // Row r takes columns (r AND 1) + 2k for k below w / 2.
 void mesh_copy(const Surface& src, std::int64_t sx, std::int64_t sy, const Surface& dst,
                std::int32_t w, std::int32_t h, bool keyed, std::uint8_t key) {
+  if (!row_fits(w, src.size()) || !row_fits(w, dst.size())) return;
   const std::int64_t n = w / 2;
   const Plane even[2] = {buffer_plane(src, sx, sy, 2, 1),
                          buffer_plane(dst, dst.curX, dst.curY, 2, 1)};
@@ -67,7 +68,7 @@ void mesh_copy(const Surface& src, std::int64_t sx, std::int64_t sy, const Surfa
 // Paints the pixels with X + Y even of the w x h area at the screen's current position.
 void mesh_fill(const Surface& s, std::int32_t w, std::int32_t h, std::uint8_t colour,
                bool clipToScreen) {
-  if (w <= 0) return;
+  if (w <= 0 || (!clipToScreen && !row_fits(w, s.size()))) return;
   const std::int64_t x = s.curX, y = s.curY;
   // First column of even rows; odd rows start on the other parity. AND on the signed values.
   const std::int64_t o = (y - x) & 1;

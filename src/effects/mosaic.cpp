@@ -38,6 +38,7 @@ void box_fill(const Surface& t, std::int64_t x, std::int64_t y, std::int64_t w, 
 // target; the last w mod 4 pixels of each row stay as they are.
 void word_block_copy(const Surface& t, std::int64_t tx, std::int64_t ty, const Surface& s,
                      std::int64_t sx, std::int64_t sy, std::int64_t w, std::int64_t h) {
+  if (!row_fits(w, s.size()) || !row_fits(w, t.size())) return;
   const Plane ps = buffer_plane(s, sx, sy, 4, 4);
   const Plane pt = buffer_plane(t, tx, ty, 4, 4);
   walk(w / 4, h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
@@ -115,7 +116,8 @@ VSK_EXPORT(tazu_mozcopy) {
   const std::int64_t w = arg::integer(a1), h = arg::integer(a2), S = arg::integer(a3);
   const std::int32_t transparent = arg::integer(a4);
   // A negative cell size draws nothing.
-  if (S <= 0 || w <= 0 || h <= 0) return kOk;
+  if (S <= 0 || w <= 0 || h <= 0 || !row_fits(w, src.size()) || !row_fits(w, dst.size()))
+    return kOk;
   const std::int64_t n = w / S, m = h / S;
   const Mosaic mz{
       src, dst, S, n, w - n * S, transparent >= 0, static_cast<std::uint8_t>(transparent & 0xFF)};
@@ -152,7 +154,7 @@ VSK_EXPORT(tazu_tilecopy) {
   const std::int64_t ox = std::abs(std::int64_t{arg::integer(a3)});
   const std::int64_t oy = std::abs(std::int64_t{arg::integer(a4)});
   const std::int64_t rw = std::abs(std::int64_t{reg.w}), rh = std::abs(std::int64_t{reg.h});
-  if (rw == 0 || rh == 0 || w <= 0 || h <= 0) return kOk;
+  if (rw == 0 || rh == 0 || w <= 0 || h <= 0 || !row_fits(w, dst.size())) return kOk;
   const std::int64_t groups = (w + 3) / 4;
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
   const std::int64_t size = src.size();

@@ -63,6 +63,7 @@ VSK_EXPORT(tazu_gcopy) {
   const std::int32_t x = arg::integer(a1), y = arg::integer(a2);
   const std::int32_t w = arg::integer(a3), h = arg::integer(a4);
   const std::int64_t words = w / 4;
+  if (!row_fits(4 * words, src.size()) || !row_fits(4 * words, dst.size())) return kOk;
   const Plane ps = buffer_plane(src, x, y, 4, 4);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
   walk(words, h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
@@ -78,6 +79,7 @@ VSK_EXPORT(tazu_gcopy2) {
   if (src.empty() || dst.empty()) return kOk;
   const Rect reg = g_selection.region;
   const std::int32_t key = arg::integer(a1);
+  if (!row_fits(reg.w, src.size()) || !row_fits(reg.w, dst.size())) return kOk;
   const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
   walk(reg.w, reg.h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
@@ -93,6 +95,7 @@ VSK_EXPORT(tazu_gcopy2e) {
   if (src.empty() || dst.empty()) return kOk;
   const Rect reg = g_selection.region;
   const std::int32_t key = arg::integer(a1);
+  if (!row_fits(reg.w, src.size())) return kOk;  // the target side is clipped to the screen
   const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
   walk(reg.w, reg.h, {ps, pt, x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},

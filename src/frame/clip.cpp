@@ -1,7 +1,5 @@
 #include "frame/clip.h"
 
-#include <cstdlib>
-
 namespace vsk {
 namespace {
 
@@ -43,10 +41,6 @@ Range plane_rows(const Plane& p, std::int64_t cols, std::int64_t rows) {
   const std::int64_t last = (cols - 1) * p.colStep;
   const std::int64_t lo = std::min<std::int64_t>(0, last);
   const std::int64_t hi = std::max<std::int64_t>(0, last);
-  // A row that spans more than the distance to the next row cannot lie on a screen; walking
-  // it would cover the same bytes again on every row, so such a walk touches nothing.
-  if (rows > 1 && p.rowStep != 0 && p.colStep != 0 && hi - lo + p.extent > std::abs(p.rowStep))
-    return Range{};
   // Need: first + hi + r * rowStep >= 0 and first + lo + r * rowStep + extent <= limit.
   return fit(p.first + hi, p.rowStep, rows, lo - hi + p.extent, p.limit);
 }

@@ -4,9 +4,7 @@
 // part is described by a Plane: cell (c, r) starts at first + r * rowStep + c * colStep and
 // covers `extent` units, all of which must lie in [0, limit). walk() works out arithmetically
 // which rows and, per row, which contiguous columns satisfy every plane at once, so a hostile
-// rectangle costs only the cells that land inside the buffers. A walk of several rows whose row
-// spans more than one buffer row (more than the screen is wide) cannot lie on a screen and
-// touches nothing; every walk therefore costs at most about the buffer's size.
+// rectangle costs only the cells that land inside the buffers.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +58,12 @@ Range plane_rows(const Plane& p, std::int64_t cols, std::int64_t rows);
 // Columns of row r that satisfy the plane.
 inline Range plane_cols(const Plane& p, std::int64_t r, std::int64_t cols) {
   return fit(p.first + r * p.rowStep, p.colStep, cols, p.extent, p.limit);
+}
+
+// A rectangle whose row is longer than a whole buffer cannot lie on a screen; walking it by
+// address would cover the buffer again on every row, so callers leave such rectangles alone.
+inline bool row_fits(std::int64_t rowBytes, std::int64_t bufferBytes) {
+  return rowBytes <= bufferBytes;
 }
 
 // Calls row(r, cLo, cHi) for each row, top to bottom, that has cells inside every plane;

@@ -273,7 +273,7 @@ TEST_F(Frame, KeyedCopyMatchesPixelLoop) {
 
 namespace {
 
-// Rows longer than a screen row cannot lie on a screen: such a rectangle touches nothing and
+// Rows longer than a whole buffer cannot lie on a screen: such a rectangle touches nothing and
 // returns at once instead of covering the buffer again on every row.
 TEST_F(Frame, OverlongRowsTouchNothingAndReturnAtOnce) {
   TestScreen s(8, 5), t(8, 5);
@@ -285,7 +285,7 @@ TEST_F(Frame, OverlongRowsTouchNothingAndReturnAtOnce) {
   tazu_gcopy2(I(-1), 0, 0, 0);
   tazu_gcopy2e(I(-1), 0, 0, 0);
   tazu_gcopy(I(0), I(0), I(0x7FFFFFFF), I(0x7FFFFFFF));
-  tazu_copyset(I(0), I(0), I(9), I(2));
+  tazu_copyset(I(0), I(0), I(41), I(2));
   tazu_gcopy2(I(-1), 0, 0, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   for (auto b : t.mem) EXPECT_EQ(b, 4);

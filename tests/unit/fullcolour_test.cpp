@@ -190,15 +190,15 @@ TEST_F(Fade, HostileWindowsStayInsideBuffers) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 
-  // A window of several rows, each longer than a screen row, is left alone, and so is a
-  // picture area whose rows are longer than the picture's rows.
+  // A window row longer than the whole buffer is left alone, and so is a picture area whose
+  // rows are longer than the picture's buffer.
   s.fill(9);
   s.at(0, 0);
   p.at(0, 0);
-  tazu_gfini(s.arg(), I(41), I(2), 0);  // rows of 123 bytes; the screen's hold 36
-  tazu_gfcopy(p.arg(), I(100), 0, 0);
+  tazu_gfini(s.arg(), I(41), I(1), 0);  // 123 bytes; the buffer holds 216
+  tazu_gfcopy(p.arg(), I(100), 0, 0);   // the picture holds 120
   for (auto b : s.mem) EXPECT_EQ(b, 9);
-  tazu_gfini(s.arg(), I(13), I(2), 0);
+  tazu_gfini(s.arg(), I(73), I(1), 0);
   tazu_gfinc(I(1), I(1), I(1), 0);
   for (auto b : s.mem) EXPECT_EQ(b, 9);
 }
