@@ -1,0 +1,89 @@
+// Fixture writers for the data formats: QV image blocks, QVX containers and DPMX archives
+// built from readable tables, and files written from them. Portable C++17, no test framework:
+// shared by the native unit tests, the fuzz seeds and the Win32 test host.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// "Work it out for me": a run chain position, a size or a count computed from the table.
+inline constexpr std::int64_t kAuto = -1;
+
+// Little-endian fields.
+void put_le(Bytes& b, std::uint64_t v, int bytes);
+void set_le(Bytes& b, std::size_t pos, std::uint64_t v, int bytes);
+Bytes bytes_of(const std::string& s);
+Bytes concat(std::initializer_list<Bytes> parts);
+
+// One item of a QV pixel stream: literal pixels, or a fill or skip run record.
+struct QvItem {
+  enum Kind { kLiterals, kFill, kSkip };
+  Kind kind = kLiterals;
+  Bytes pixels;               // kLiterals
+  std::uint8_t colour = 0;    // kFill
+  std::uint32_t count = 0;    // kFill, kSkip (low 24 bits written)
+  std::int64_t next = kAuto;  // next run position; by default the next record's, or 0
+};
+QvItem px(std::initializer_list<int> values);
+QvItem px(const Bytes& values);
+QvItem fill(int colour, std::uint32_t count, std::int64_t next = kAuto);
+QvItem skip(std::uint32_t count, std::int64_t next = kAuto);
+
+struct Qv {
+  std::string magic = "QV00";  // four bytes are written, whatever it holds
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<QvItem> items;
+  std::int64_t firstRun = kAuto;  // by default the first record's position, or 0
+  std::int64_t dataSize = kAuto;  // by default the block's real length
+};
+// The 19-byte header followed by the stream.
+Bytes qv(const Qv& spec);
+Bytes qv(const std::string& magic, std::int32_t w, std::int32_t h, std::vector<QvItem> items);
+
+// "TAzu", the count, the table of positions, then the entries one after another. The table
+// always lists every entry; `count` may say otherwise.
+Bytes qvx(const std::vector<Bytes>& entries, std::int64_t count = kAuto);
+
+struct DpmEntry {
+  std::string name;  // up to 24 bytes are stored; 24 or more leave no NUL in the field
+  Bytes data;
+};
+struct Dpmx {
+  std::vector<DpmEntry> entries;
+  std::string magic = "DPMX";
+  std::int64_t count = kAuto;  // header's record count; records are written for every entry
+};
+// The archive alone: 16-byte header, 32-byte records, then the data area.
+Bytes dpmx(const Dpmx& spec);
+// Position of entry i's data inside the archive (relative to its start).
+std::size_t dpmx_data_offset(const Dpmx& spec, std::size_t i);
+
+// A file holding `inner` at byte `start`, preceded by filler bytes and followed by `tail`.
+Bytes placed_at(std::size_t start, const Bytes& inner, const Bytes& tail = {},
+                std::uint8_t filler = 0xEE);
+
+bool write_file(const std::string& path, const Bytes& data);
+Bytes read_file(const std::string& path);
+void remove_file(const std::string& path);
+
+// Files written through it are removed when it goes.
+class TempFiles {
+ public:
+  TempFiles() = default;
+  TempFiles(const TempFiles&) = delete;
+  TempFiles& operator=(const TempFiles&) = delete;
+  ~TempFiles();
+  bool write(const std::string& path, const Bytes& data);
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+}  // namespace fixture
