@@ -1,0 +1,9 @@
+// Exports of the formats: the packed-data archive, QV images and the row-XOR codec.
+#pragma once
+
+#include "frame/export.h"
+
+VSK_EXPORT(tazu_dpminit);
+VSK_EXPORT(tazu_PCP2Load);
+VSK_EXPORT(tazu_PCP2BLoad);
+VSK_EXPORT(tazu_GetQVXFormat);

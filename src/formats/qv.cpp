@@ -1,0 +1,197 @@
+// The QV decoder and the loaders that draw QV images and QVX entries onto screens.
+#include "formats/qv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "formats/dpm.h"
+#include "formats/exports.h"
+#include "formats/reader.h"
+#include "frame/args.h"
+#include "frame/clip.h"
+#include "frame/status.h"
+#include "frame/surface.h"
+
+namespace vsk {
+namespace {
+
+constexpr std::int64_t kHeaderBytes = 19;
+
+// Where stream pixel k lands: pixel k is (minor k mod minorLen) of line (major k div minorLen);
+// a line is an image row when stored by rows, a column when stored by columns.
+struct Layout {
+  std::int64_t base;       // buffer offset of image pixel (0, 0)
+  std::int64_t majorStep;  // buffer step from one line to the next
+  std::int64_t minorStep;  // buffer step along a line
+  std::int64_t minorLen;   // pixels per line
+  std::int64_t size;       // bytes of the buffer
+};
+
+// Calls fn(offset, step, count, index) for the stream pixels k .. k + n - 1 whose bytes lie
+// in the buffer, in stream order: `count` pixels from buffer `offset` on, `step` apart, which
+// are stream pixels k + index onwards. Lines that miss the buffer cost nothing.
+template <class F>
+void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
+  std::int64_t major = k / L.minorLen;
+  const std::int64_t minor = k % L.minorLen;
+  std::int64_t done = 0;
+  auto span = [&](std::int64_t cols, std::int64_t rows, std::int64_t firstMinor) {
+    const Plane p{L.base + major * L.majorStep + firstMinor * L.minorStep, L.majorStep, L.minorStep,
+                  1, L.size};
+    walk(cols, rows, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+      fn(p.at(c0, r), L.minorStep, c1 - c0, done + r * L.minorLen + c0);
+    });
+    done += cols * rows;
+    major += firstMinor + cols == L.minorLen ? rows : 0;
+  };
+  if (minor != 0) span(std::min(n, L.minorLen - minor), 1, minor);
+  if (const std::int64_t lines = (n - done) / L.minorLen; lines > 0) span(L.minorLen, lines, 0);
+  if (n - done > 0) span(n - done, 1, 0);
+}
+
+}  // namespace
+
+void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length) {
+  const BoundedReader held{block, length};
+  std::uint32_t dataSize = 0;
+  if (!held.u32(4, dataSize)) return;
+  // Nothing past the block's own end is read, nor past the bytes held.
+  const BoundedReader in{block, std::min<std::int64_t>(length, dataSize)};
+  const std::uint8_t* magic = in.span(0, kHeaderBytes);
+  if (magic == nullptr || magic[0] != 'Q' || magic[1] != 'V') return;
+  const bool skipRuns = magic[2] == '1';
+  const bool byColumns = magic[3] == '1';
+  if ((magic[2] != '0' && !skipRuns) || (magic[3] != '0' && !byColumns)) return;
+
+  std::int32_t w = 0, h = 0;
+  std::uint32_t firstRun = 0;
+  in.i32(8, w);
+  in.i32(12, h);
+  in.u24(16, firstRun);
+  if (w <= 0 || h <= 0) return;
+  const Surface s = surface8(surface);
+  if (s.empty()) return;
+
+  const Layout L = byColumns ? Layout{s.offset(s.curX, s.curY), 1, -s.stride(), h, s.size()}
+                             : Layout{s.offset(s.curX, s.curY), -s.stride(), 1, w, s.size()};
+  std::uint8_t* const px = s.pixels;
+  const std::int64_t total = std::int64_t{w} * h;
+  const std::int64_t recordBytes = skipRuns ? 6 : 7;
+  std::int64_t p = kHeaderBytes;
+  std::int64_t run = firstRun;
+  std::int64_t k = 0;
+  while (k < total) {
+    if (p == run) {
+      std::uint32_t count = 0, next = 0, colour = 0;
+      if (!in.has(p, recordBytes)) break;
+      if (skipRuns) {
+        in.u24(p, count);
+        in.u24(p + 3, next);
+      } else {
+        in.u8(p, colour);
+        in.u24(p + 1, count);
+        in.u24(p + 4, next);
+      }
+      // Runs end at the pixel count.
+      const std::int64_t n = std::min<std::int64_t>(count, total - k);
+      if (!skipRuns) {
+        const auto c = static_cast<std::uint8_t>(colour);
+        for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t) {
+          for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = c;
+        });
+      }
+      k += n;
+      p += recordBytes;
+      run = next;
+    } else {
+      // Literal pixels up to the next record, the end of the block or the pixel count.
+      const std::int64_t end = run > p ? std::min(run, in.size) : in.size;
+      const std::int64_t n = std::min(end - p, total - k);
+      if (n <= 0) break;
+      const std::uint8_t* src = block + p;
+      for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t j) {
+        for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = src[j + i];
+      });
+      k += n;
+      p += n;
+    }
+  }
+}
+
+std::uint8_t* qv_read_block(const char* name, std::int32_t pos, std::uint32_t dataSize,
+                            std::int64_t& held) {
+  held = 0;
+  // A block of 2 GiB or more cannot exist in the host's address space.
+  if (dataSize > static_cast<std::uint32_t>(INT32_MAX)) return nullptr;
+  auto* block = static_cast<std::uint8_t*>(std::malloc(dataSize == 0 ? 1 : dataSize));
+  if (block == nullptr) return nullptr;
+  const std::int32_t got = dpm_read(name, block, static_cast<std::int32_t>(dataSize), pos);
+  held = got > 0 ? got : 0;
+  return block;
+}
+
+namespace {
+
+// Reads the QV block at `pos` of the file and draws it: 0 when drawn or when the magic fails
+// the range test (a magic that cannot be read counts as failing), failure 1 when the block's
+// size cannot be read, failure 100 when its buffer cannot be allocated.
+std::int32_t draw_block(const HostScreen* screen, const char* name, std::int64_t pos) {
+  std::uint32_t magic = 0, dataSize = 0;
+  if (pos > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(pos), magic)) return kOk;
+  if (!qv_magic_in_range(magic)) return kOk;
+  if (pos + 4 > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(pos + 4), dataSize))
+    return fail(kFailGeneral);
+  std::int64_t held = 0;
+  std::uint8_t* block = qv_read_block(name, static_cast<std::int32_t>(pos), dataSize, held);
+  if (block == nullptr) return fail(kFailNoMemory);
+  qv_decode(screen, block, held);
+  std::free(block);
+  return kOk;
+}
+
+// Position of entry `index` of a QVX container: 1 when found, 0 for a wrong container magic,
+// or a failure code (index out of range, or a header word that cannot be read).
+std::int32_t find_entry(const char* name, std::int32_t index, std::int64_t& entry) {
+  std::uint32_t magic = 0, count = 0, e = 0;
+  if (!dpm_read_u32(name, 0, magic) || magic != kQvxMagic) return 0;
+  if (!dpm_read_u32(name, 4, count)) return fail(kFailGeneral);
+  // An index equal to the count is let through; negative ones would address the header.
+  if (index < 0 || index > static_cast<std::int32_t>(count)) return fail(kFailGeneral);
+  const std::int64_t at = 8 + std::int64_t{4} * index;
+  if (at > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(at), e))
+    return fail(kFailGeneral);
+  entry = static_cast<std::int32_t>(e);
+  return 1;
+}
+
+}  // namespace
+}  // namespace vsk
+
+VSK_EXPORT(tazu_PCP2Load) {
+  using namespace vsk;
+  dpm_open(arg::text(a4));
+  return draw_block(arg::screen(a1), arg::text(a2), 0);
+}
+
+VSK_EXPORT(tazu_PCP2BLoad) {
+  using namespace vsk;
+  dpm_open(arg::text(a4));
+  const char* name = arg::text(a2);
+  std::int64_t entry = 0;
+  const std::int32_t found = find_entry(name, arg::integer(a3), entry);
+  if (found != 1) return found;
+  return draw_block(arg::screen(a1), name, entry);
+}
+
+VSK_EXPORT(tazu_GetQVXFormat) {
+  using namespace vsk;
+  dpm_open(arg::text(a4));
+  const char* name = arg::text(a2);
+  std::int64_t entry = 0;
+  const std::int32_t found = find_entry(name, arg::integer(a3), entry);
+  if (found != 1) return found;
+  std::uint8_t magic[4];
+  if (dpm_read(name, magic, 4, static_cast<std::int32_t>(entry)) != 4) return fail(kFailGeneral);
+  return report(magic[2]);
+}
