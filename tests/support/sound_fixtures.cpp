@@ -1,8 +1,6 @@
 #include "support/sound_fixtures.h"
 
-#include <cstdio>
-
-namespace vsk::fixture {
+namespace fixture {
 
 void put_u32(Bytes& b, std::size_t pos, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -54,8 +52,10 @@ Bytes simple_wave(const Bytes& samples, int channels, int rate, int bits) {
 
 Bytes masked(const Bytes& image) {
   Bytes m = {'T', 'A', 'Z', 'U'};
-  for (std::size_t i = 0; i < 64; ++i) m.push_back(image[i] ^ image[i + 64]);
-  m.insert(m.end(), image.begin() + 64, image.end());
+  // Bytes past a short image's end mask as 0, as a zeroed load block unmasks them.
+  auto at = [&](std::size_t i) { return i < image.size() ? image[i] : std::uint8_t{0}; };
+  for (std::size_t i = 0; i < 64 && i < image.size(); ++i) m.push_back(at(i) ^ at(i + 64));
+  if (image.size() > 64) m.insert(m.end(), image.begin() + 64, image.end());
   return m;
 }
 
@@ -73,11 +73,4 @@ Bytes sound_bank(const std::vector<Bytes>& sounds, std::size_t gap) {
   return b;
 }
 
-bool write_file(const std::string& path, const Bytes& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace vsk::fixture
+}  // namespace fixture

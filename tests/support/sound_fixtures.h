@@ -1,12 +1,12 @@
 // Sound files for tests: RIFF WAVE images built chunk by chunk, masked waves and sound banks.
-// Portable: used by the native unit tests and by the Win32 test host.
+// Portable (see fixtures.h for archives): used by the native unit tests and by the Win32 test host.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vsk::fixture {
+namespace fixture {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -26,7 +26,8 @@ Bytes pattern(std::size_t n, std::uint8_t salt = 0);
 Bytes riff_wave(const std::vector<Chunk>& chunks, std::int64_t riff_size = -1);
 // The common case: a PCM "fmt " chunk and one "data" chunk.
 Bytes simple_wave(const Bytes& samples, int channels = 1, int rate = 22050, int bits = 8);
-// "TAZU", then bytes 0..63 XORed with bytes 64..127, then the image from byte 64.
+// "TAZU", then bytes 0..63 XORed with bytes 64..127, then the image from byte 64. A short
+// image gives a short file, its missing mask bytes taken as 0.
 Bytes masked(const Bytes& image);
 // "QVWV", the count, the offset table, then one record (size, data) per sound, after `gap`
 // filler bytes each, so that records do not follow the table directly.
@@ -34,6 +35,5 @@ Bytes sound_bank(const std::vector<Bytes>& sounds, std::size_t gap = 3);
 
 void put_u32(Bytes& b, std::size_t pos, std::uint32_t v);
 void append_u32(Bytes& b, std::uint32_t v);
-bool write_file(const std::string& path, const Bytes& bytes);
 
-}  // namespace vsk::fixture
+}  // namespace fixture

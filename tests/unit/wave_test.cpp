@@ -7,7 +7,7 @@
 #include "support/sound_fixtures.h"
 
 using namespace vsk;
-using namespace vsk::fixture;
+using namespace fixture;
 
 namespace {
 
