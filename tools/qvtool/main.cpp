@@ -24,30 +24,29 @@ bool ends_with_bmp(const std::string& path) {
   return lower_ascii(path.substr(path.size() - 4)) == ".bmp";
 }
 
+std::string archive_path(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
+  return eq == std::string::npos ? arg : arg.substr(eq + 1);
+}
+
 std::string base_name(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// "name=path" names the entry; a plain path gives its file name, lower-cased.
+// "name=path" names the entry (the name may hold '/'); a plain path gives its file name,
+// lower-cased.
 ArchiveEntry archive_entry(const std::string& arg) {
   const std::size_t eq = arg.find('=');
   ArchiveEntry e;
-  std::string path = arg;
-  if (eq != std::string::npos && arg.find_first_of("/\\") > eq) {
+  if (eq != std::string::npos) {
     e.name = arg.substr(0, eq);
-    path = arg.substr(eq + 1);
   } else {
     e.name = lower_ascii(base_name(arg));
   }
   check_entry_name(e.name);
-  e.data = read_file(path);
+  e.data = read_file(archive_path(arg));
   return e;
-}
-
-std::string archive_path(const std::string& arg) {
-  const std::size_t eq = arg.find('=');
-  return eq != std::string::npos && arg.find_first_of("/\\") > eq ? arg.substr(eq + 1) : arg;
 }
 
 struct Args {
@@ -178,9 +177,6 @@ int run(int argc, char** argv) {
       "qvtool"};
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
-  app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "qvtool: " + std::string(e.what()) + " (see qvtool --help)\n";
-  });
   Args a;
 
   CLI::App* encode = app.add_subcommand("encode", "a palette image (PNG or BMP) to a QV image");
@@ -246,11 +242,28 @@ int run(int argc, char** argv) {
   list->add_option("--start", a.start, "byte position of a DPMX archive inside the file")
       ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0x7FFFFFFF}));
 
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+      known = known || sub->get_name() == argv[1];
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::cerr << "qvtool: unknown command \"" << argv[1] << "\"; the commands are " << names
+                << "\n";
+      return 2;
+    }
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 2;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    std::string where = "qvtool";
+    for (const CLI::App* sub : app.get_subcommands()) where += " " + sub->get_name();
+    std::cerr << "qvtool: " << e.what() << " (see " << where << " --help)\n";
+    return 2;
   }
 
   try {
