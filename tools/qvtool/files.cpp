@@ -26,12 +26,15 @@ int process_id() {
 #endif
 }
 
-// Replaces an existing target too (std::rename does not on Windows).
-bool move_into_place(const std::string& from, const std::string& to) {
+// Replaces an existing target too (std::rename does not on Windows). Empty on success, else
+// the reason.
+std::string move_into_place(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return {};
+  return "Windows error " + std::to_string(GetLastError());
 #else
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  if (std::rename(from.c_str(), to.c_str()) == 0) return {};
+  return reason();
 #endif
 }
 
@@ -82,8 +85,7 @@ void write_file_atomic(const std::string& path, const Bytes& data,
     std::remove(temp.c_str());
     throw Error("cannot write " + path + ": " + reason());
   }
-  if (!move_into_place(temp, path)) {
-    const std::string why = reason();
+  if (const std::string why = move_into_place(temp, path); !why.empty()) {
     std::remove(temp.c_str());
     throw Error("cannot write " + path + ": " + why);
   }

@@ -110,8 +110,10 @@ void describe_qv(std::ostringstream& o, const Bytes& b, const std::string& pad) 
     return;
   }
   o << pad << "QV image \"" << magic << "\": " << qv_kind(s) << "\n";
-  o << pad << s.width << " x " << s.height << " pixels, header size " << s.dataSize
-    << " bytes, first run record at " << s.firstRun << "\n";
+  o << pad << s.width << " x " << s.height << " pixels, header size " << s.dataSize << " bytes, "
+    << (s.firstRun == 0 ? std::string("no run records")
+                        : "first run record at byte " + std::to_string(s.firstRun))
+    << "\n";
   if (s.width <= 0 || s.height <= 0) {
     o << pad << "the image has no pixels: the plugin draws nothing\n";
     return;
