@@ -22,7 +22,9 @@ struct Range {
   std::int64_t size() const { return empty() ? 0 : hi - lo; }
 };
 
-inline Range intersect(Range a, Range b) { return Range{std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+inline Range intersect(Range a, Range b) {
+  return Range{std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+}
 
 // Indices i in [0, n) with 0 <= first + i * step and first + i * step + extent <= limit.
 Range fit(std::int64_t first, std::int64_t step, std::int64_t n, std::int64_t extent,
@@ -35,7 +37,9 @@ struct Plane {
   std::int64_t extent;
   std::int64_t limit;
 
-  std::int64_t at(std::int64_t c, std::int64_t r) const { return first + r * rowStep + c * colStep; }
+  std::int64_t at(std::int64_t c, std::int64_t r) const {
+    return first + r * rowStep + c * colStep;
+  }
 };
 
 // A rectangle on a screen buffer: cell (c, r) is the `cellBytes` bytes at pixel
@@ -54,6 +58,12 @@ Range plane_rows(const Plane& p, std::int64_t cols, std::int64_t rows);
 // Columns of row r that satisfy the plane.
 inline Range plane_cols(const Plane& p, std::int64_t r, std::int64_t cols) {
   return fit(p.first + r * p.rowStep, p.colStep, cols, p.extent, p.limit);
+}
+
+// A rectangle whose row is longer than a whole buffer cannot lie on a screen; walking it by
+// address would cover the buffer again on every row, so callers leave such rectangles alone.
+inline bool row_fits(std::int64_t rowBytes, std::int64_t bufferBytes) {
+  return rowBytes <= bufferBytes;
 }
 
 // Calls row(r, cLo, cHi) for each row, top to bottom, that has cells inside every plane;

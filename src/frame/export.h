@@ -22,7 +22,7 @@ using HostArg = std::intptr_t;
 #endif
 
 // Declares or defines an export. Every export takes four arguments, used or not.
-#define VSK_EXPORT(name)                                                                        \
-  extern "C" VSK_API std::int32_t VSK_CALL name(                                                \
-      [[maybe_unused]] ::vsk::HostArg a1, [[maybe_unused]] ::vsk::HostArg a2,                   \
+#define VSK_EXPORT(name)                                                      \
+  extern "C" VSK_API std::int32_t VSK_CALL name(                              \
+      [[maybe_unused]] ::vsk::HostArg a1, [[maybe_unused]] ::vsk::HostArg a2, \
       [[maybe_unused]] ::vsk::HostArg a3, [[maybe_unused]] ::vsk::HostArg a4) noexcept

@@ -12,9 +12,7 @@ inline constexpr std::int32_t kFailGeneral = 1;
 inline constexpr std::int32_t kFailNoMemory = 100;
 
 // Reports a value: the low 32 bits of its negation.
-constexpr std::int32_t report(std::uint32_t value) {
-  return static_cast<std::int32_t>(0u - value);
-}
+constexpr std::int32_t report(std::uint32_t value) { return static_cast<std::int32_t>(0u - value); }
 
 // Reports failure code c.
 constexpr std::int32_t fail(std::int32_t code) { return -code; }

@@ -2,3 +2,33 @@
 // the native build from a small stand-in of the project's own (platform/native) whose test
 // controls live in platform/native/controls.h.
 #pragma once
+
+#include <cstdint>
+
+namespace vsk::platform {
+
+// A joystick's raw axis positions (0 to 65535) and button bits (button 1 is bit 0).
+struct JoyReading {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t buttons = 0;
+};
+
+inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kAttrReadOnly = 0x01;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+
+// Milliseconds since start-up, wrapping at 2^32.
+std::uint32_t tick_count();
+// Joystick id 0 or 1; false when it cannot be read (then *out is not written).
+bool joy_read(std::uint32_t id, JoyReading* out);
+// A system colour as 0x00BBGGRR; 0 for an index the platform does not know.
+std::uint32_t sys_color(std::int32_t index);
+// Moves a file; never replaces one that exists under the new name.
+bool move_file(const char* from, const char* to);
+bool set_file_attributes(const char* name, std::uint32_t bits);
+// kInvalidAttributes when the file cannot be examined.
+std::uint32_t get_file_attributes(const char* name);
+
+}  // namespace vsk::platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "frame/args.h"
@@ -68,10 +69,10 @@ TEST(Clip, FitTable) {
   struct Case {
     std::int64_t first, step, n, extent, limit, lo, hi;
   } cases[] = {
-      {0, 1, 10, 1, 10, 0, 10},     {-3, 1, 10, 1, 10, 3, 10},   {5, 1, 10, 1, 10, 0, 5},
-      {0, 4, 5, 4, 18, 0, 4},       {-2, 4, 5, 4, 18, 1, 5},     {9, -3, 10, 1, 10, 0, 4},
-      {20, -3, 10, 1, 10, 4, 7},    {3, 0, 7, 1, 10, 0, 7},      {-1, 0, 7, 1, 10, 0, 0},
-      {0, 1, 0, 1, 10, 0, 0},       {0, 1, 5, 1, 0, 0, 0},
+      {0, 1, 10, 1, 10, 0, 10},  {-3, 1, 10, 1, 10, 3, 10}, {5, 1, 10, 1, 10, 0, 5},
+      {0, 4, 5, 4, 18, 0, 4},    {-2, 4, 5, 4, 18, 1, 5},   {9, -3, 10, 1, 10, 0, 4},
+      {20, -3, 10, 1, 10, 4, 7}, {3, 0, 7, 1, 10, 0, 7},    {-1, 0, 7, 1, 10, 0, 0},
+      {0, 1, 0, 1, 10, 0, 0},    {0, 1, 5, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Range r = fit(c.first, c.step, c.n, c.extent, c.limit);
@@ -212,9 +213,9 @@ TEST_F(Frame, HostileRectanglesStayInsideBuffers) {
   const int big = 0x7FFFFFF0;
   struct R {
     int x, y, w, h, cx, cy;
-  } cases[] = {{-5, -5, 30, 30, -3, -3},  {big, big, big, big, 0, 0},  {-big, 2, big, big, 2, 2},
-               {0, 0, big, 3, 0, 0},       {0, 0, 12, 6, big, -big},    {3, -big, 4, big, 1, 1},
-               {0, 5, 48, 1, 0, 4},        {-12, 6, 36, 3, -8, 5}};
+  } cases[] = {{-5, -5, 30, 30, -3, -3}, {big, big, big, big, 0, 0}, {-big, 2, big, big, 2, 2},
+               {0, 0, big, 3, 0, 0},     {0, 0, 12, 6, big, -big},   {3, -big, 4, big, 1, 1},
+               {0, 5, 48, 1, 0, 4},      {-12, 6, 36, 3, -8, 5}};
   for (const R& c : cases) {
     t.at(c.cx, c.cy);
     tazu_copyset(I(c.x), I(c.y), I(c.w), I(c.h));
@@ -239,6 +240,55 @@ TEST_F(Frame, Gcopy2UnclippedWrapsWithinBuffer) {
   EXPECT_EQ(t.px(1, 2), s.px(3, 1));
   EXPECT_EQ(t.px(2, 2), s.px(0, 0));
   EXPECT_EQ(t.px(3, 2), s.px(1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The word-at-a-time keyed copy against the plain per-pixel loop, over lengths and offsets that
+// exercise whole words, tails and unaligned starts.
+TEST_F(Frame, KeyedCopyMatchesPixelLoop) {
+  std::uint32_t seed = 12345;
+  auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  for (int w : {1, 7, 8, 9, 31, 64, 77}) {
+    TestScreen s(80, 3), t(80, 3);
+    for (auto& b : s.mem) b = static_cast<std::uint8_t>(rnd() % 4);  // many key hits
+    for (auto& b : t.mem) b = static_cast<std::uint8_t>(rnd());
+    std::vector<std::uint8_t> want = t.mem;
+    select(s, t);
+    tazu_copyset(I(1), I(0), I(w), I(3));
+    t.at(2, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t v = s.px(1 + x, y);
+        if (v != 2) want[static_cast<size_t>(2 - y) * 80 + 2 + x] = v;
+      }
+    tazu_gcopy2(I(2), 0, 0, 0);
+    EXPECT_EQ(t.mem, want) << "w=" << w;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows longer than a whole buffer cannot lie on a screen: such a rectangle touches nothing and
+// returns at once instead of covering the buffer again on every row.
+TEST_F(Frame, OverlongRowsTouchNothingAndReturnAtOnce) {
+  TestScreen s(8, 5), t(8, 5);
+  s.fill_pattern();
+  t.fill(4);
+  select(s, t);
+  const auto t0 = std::chrono::steady_clock::now();
+  tazu_copyset(I(0), I(0), I(0x7FFFFFFF), I(0x7FFFFFFF));
+  tazu_gcopy2(I(-1), 0, 0, 0);
+  tazu_gcopy2e(I(-1), 0, 0, 0);
+  tazu_gcopy(I(0), I(0), I(0x7FFFFFFF), I(0x7FFFFFFF));
+  tazu_copyset(I(0), I(0), I(41), I(2));
+  tazu_gcopy2(I(-1), 0, 0, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  for (auto b : t.mem) EXPECT_EQ(b, 4);
 }
 
 }  // namespace

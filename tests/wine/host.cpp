@@ -35,7 +35,8 @@ Export decorated(const char* name) {
   return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(g_dll, d.c_str())));
 }
 
-std::int32_t call(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
+std::int32_t call(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                  std::uint32_t a4) {
   Export f = plain(name);
   if (f == nullptr) {
     check(false, "export found", __FILE__, __LINE__, name);

@@ -27,8 +27,8 @@ HMODULE dll();
 Export plain(const char* name);
 Export decorated(const char* name);
 // Calls through the plain name, or through the decorated one.
-std::int32_t call(const char* name, std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
-                  std::uint32_t a4 = 0);
+std::int32_t call(const char* name, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
+                  std::uint32_t a3 = 0, std::uint32_t a4 = 0);
 std::int32_t call_decorated(const char* name, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
                             std::uint32_t a3 = 0, std::uint32_t a4 = 0);
 
@@ -64,7 +64,8 @@ struct Screen {
     return pixels()[(std::size_t(height() - 1 - y) * width() + x) * bpp + k];
   }
   void fill_pattern(std::uint8_t salt = 0) {
-    for (std::size_t i = 0; i < size(); ++i) pixels()[i] = static_cast<std::uint8_t>(i * 7 + salt + 1);
+    for (std::size_t i = 0; i < size(); ++i)
+      pixels()[i] = static_cast<std::uint8_t>(i * 7 + salt + 1);
   }
   void fill(std::uint8_t v) { std::fill(mem.begin() + kGuard, mem.end() - kGuard, v); }
   bool guards_intact() const {
@@ -82,18 +83,18 @@ struct Screen {
 
 #define WTEST_CAT2(a, b) a##b
 #define WTEST_CAT(a, b) WTEST_CAT2(a, b)
-#define WTEST(family, name)                                                              \
-  static void WTEST_CAT(wtest_, name)();                                                 \
-  static const int WTEST_CAT(wtest_reg_, name) =                                         \
-      host::add_case(#family, #name, &WTEST_CAT(wtest_, name));                          \
+#define WTEST(family, name)                                     \
+  static void WTEST_CAT(wtest_, name)();                        \
+  static const int WTEST_CAT(wtest_reg_, name) =                \
+      host::add_case(#family, #name, &WTEST_CAT(wtest_, name)); \
   static void WTEST_CAT(wtest_, name)()
 
 #define CHECK(cond) host::check(static_cast<bool>(cond), #cond, __FILE__, __LINE__, "")
-#define CHECK_EQ(a, b)                                                                     \
-  do {                                                                                     \
-    const auto va_ = (a);                                                                  \
-    const auto vb_ = (b);                                                                  \
-    host::check(va_ == vb_, #a " == " #b, __FILE__, __LINE__,                              \
-                std::to_string(static_cast<long long>(va_)) + " vs " +                     \
-                    std::to_string(static_cast<long long>(vb_)));                          \
+#define CHECK_EQ(a, b)                                                 \
+  do {                                                                 \
+    const auto va_ = (a);                                              \
+    const auto vb_ = (b);                                              \
+    host::check(va_ == vb_, #a " == " #b, __FILE__, __LINE__,          \
+                std::to_string(static_cast<long long>(va_)) + " vs " + \
+                    std::to_string(static_cast<long long>(vb_)));      \
   } while (0)

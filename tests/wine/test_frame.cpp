@@ -3,9 +3,9 @@
 
 #include "host.h"
 
-using host::Screen;
 using host::call;
 using host::call_decorated;
+using host::Screen;
 
 // Every expected export resolves under both names to one entry.
 WTEST(frame, both_names_one_entry) {
@@ -53,7 +53,8 @@ WTEST(frame, version_resource) {
     CHECK_EQ(fixed->dwProductVersionLS, 0x0005000Bu);
   }
   DWORD* trans = nullptr;
-  CHECK(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&trans), &len));
+  CHECK(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&trans),
+                       &len));
   if (trans) CHECK_EQ(*trans, 0x03A40411u);
   struct {
     const wchar_t* key;

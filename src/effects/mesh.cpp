@@ -1,0 +1,134 @@
+// Checkerboard meshes: every second pixel of an area, alternating from row to row. The copies
+// start the pattern at the area's corner, the fills on the screen's own grid. Pixels whose
+// address falls outside a buffer are left alone; tazu_MeshBOX also clips to its screen.
+#include "effects/mesh.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "frame/args.h"
+#include "frame/clip.h"
+#include "frame/selection.h"
+#include "frame/status.h"
+
+namespace vsk {
+namespace {
+
+Range hull(Range a, Range b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Range{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+// A walk whose rows alternate between two sets of planes: even rows use `even` with nEven
+// cells, odd rows `odd` with nOdd. Calls row(r, odd?, c0, c1) top row first.
+template <std::size_t N, class F>
+void walk_checker(std::int64_t rows, const Plane (&even)[N], std::int64_t nEven,
+                  const Plane (&odd)[N], std::int64_t nOdd, F&& row) {
+  if (rows <= 0) return;
+  Range rr{0, rows};
+  for (std::size_t i = 0; i < N; ++i) {
+    const Range a = nEven > 0 ? plane_rows(even[i], nEven, rows) : Range{};
+    const Range b = nOdd > 0 ? plane_rows(odd[i], nOdd, rows) : Range{};
+    rr = intersect(rr, hull(a, b));
+  }
+  for (std::int64_t r = rr.lo; r < rr.hi; ++r) {
+    const bool isOdd = (r & 1) != 0;
+    const Plane* set = isOdd ? odd : even;
+    const std::int64_t n = isOdd ? nOdd : nEven;
+    if (n <= 0) continue;
+    Range cr{0, n};
+    for (std::size_t i = 0; i < N; ++i) cr = intersect(cr, plane_cols(set[i], r, n));
+    if (!cr.empty()) row(r, isOdd, cr.lo, cr.hi);
+  }
+}
+
+// Copies the mesh of the w x h area at (sx, sy) of src to the target's current position.
+// Row r takes columns (r AND 1) + 2k for k below w / 2.
+void mesh_copy(const Surface& src, std::int64_t sx, std::int64_t sy, const Surface& dst,
+               std::int32_t w, std::int32_t h, bool keyed, std::uint8_t key) {
+  if (!row_fits(w, src.size()) || !row_fits(w, dst.size())) return;
+  const std::int64_t n = w / 2;
+  const Plane even[2] = {buffer_plane(src, sx, sy, 2, 1),
+                         buffer_plane(dst, dst.curX, dst.curY, 2, 1)};
+  const Plane odd[2] = {buffer_plane(src, sx + 1, sy, 2, 1),
+                        buffer_plane(dst, std::int64_t{dst.curX} + 1, dst.curY, 2, 1)};
+  walk_checker(h, even, n, odd, n,
+               [&](std::int64_t r, bool isOdd, std::int64_t c0, std::int64_t c1) {
+                 const Plane* p = isOdd ? odd : even;
+                 const std::uint8_t* s = src.pixels + p[0].at(c0, r);
+                 std::uint8_t* t = dst.pixels + p[1].at(c0, r);
+                 for (std::int64_t k = 0; k < 2 * (c1 - c0); k += 2) {
+                   const std::uint8_t v = s[k];
+                   if (!keyed || v != key) t[k] = v;
+                 }
+               });
+}
+
+// Paints the pixels with X + Y even of the w x h area at the screen's current position.
+void mesh_fill(const Surface& s, std::int32_t w, std::int32_t h, std::uint8_t colour,
+               bool clipToScreen) {
+  if (w <= 0 || (!clipToScreen && !row_fits(w, s.size()))) return;
+  const std::int64_t x = s.curX, y = s.curY;
+  // First column of even rows; odd rows start on the other parity. AND on the signed values.
+  const std::int64_t o = (y - x) & 1;
+  const std::int64_t nEven = (w - o + 1) / 2;
+  const std::int64_t nOdd = (w - (o ^ 1) + 1) / 2;
+  const std::int64_t xo[2] = {x + o, x + (o ^ 1)};
+  Plane planes[2][3];
+  for (int p = 0; p < 2; ++p) {
+    const Plane buf = buffer_plane(s, xo[p], y, 2, 1);
+    // Unclipped, the buffer plane stands in for the coordinate limits.
+    planes[p][0] = buf;
+    planes[p][1] = clipToScreen ? Plane{xo[p], 0, 2, 1, s.width} : buf;
+    planes[p][2] = clipToScreen ? y_axis(y, s.height) : buf;
+  }
+  const Plane(&even)[3] = planes[0];
+  const Plane(&odd)[3] = planes[1];
+  walk_checker(h, even, nEven, odd, nOdd,
+               [&](std::int64_t r, bool isOdd, std::int64_t c0, std::int64_t c1) {
+                 std::uint8_t* t = s.pixels + (isOdd ? odd : even)[0].at(c0, r);
+                 for (std::int64_t k = 0; k < 2 * (c1 - c0); k += 2) t[k] = colour;
+               });
+}
+
+}  // namespace
+}  // namespace vsk
+
+VSK_EXPORT(tazu_meshcpy) {
+  using namespace vsk;
+  const Surface src = source8();
+  const Surface dst = target8();
+  if (src.empty() || dst.empty()) return kOk;
+  mesh_copy(src, arg::integer(a1), arg::integer(a2), dst, arg::integer(a3), arg::integer(a4), false,
+            0);
+  return kOk;
+}
+
+VSK_EXPORT(tazu_meshcopy) {
+  using namespace vsk;
+  const Surface src = source8();
+  const Surface dst = target8();
+  if (src.empty() || dst.empty()) return kOk;
+  // Only the low byte names the transparent index; no value turns it off.
+  const auto key = static_cast<std::uint8_t>(arg::word(a3) & 0xFF);
+  mesh_copy(src, src.curX, src.curY, dst, arg::integer(a1), arg::integer(a2), true, key);
+  return kOk;
+}
+
+VSK_EXPORT(tazu_meshboxs) {
+  using namespace vsk;
+  const Surface dst = target8();
+  if (dst.empty()) return kOk;
+  mesh_fill(dst, arg::integer(a1), arg::integer(a2), static_cast<std::uint8_t>(arg::word(a3)),
+            false);
+  return kOk;
+}
+
+VSK_EXPORT(tazu_MeshBOX) {
+  using namespace vsk;
+  const Surface s = surface8(arg::screen(a1));
+  if (s.empty()) return kOk;
+  mesh_fill(s, arg::integer(a2), arg::integer(a3), static_cast<std::uint8_t>(arg::word(a4)), true);
+  return kOk;
+}

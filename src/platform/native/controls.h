@@ -1,0 +1,22 @@
+// Test controls of the native services: what the tick count, the joysticks and the system
+// colours show. Not part of the DLL.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vsk::platform::native {
+
+// Pins the tick count to a value until released; unpinned, it follows a monotonic clock.
+void set_tick_count(std::uint32_t ms);
+void release_tick_count();
+
+// Joystick id (0 or 1) reads as given from now on, or cannot be read. Both start unplugged.
+void set_joystick(std::uint32_t id, const JoyReading& reading);
+void unplug_joystick(std::uint32_t id);
+
+// Back to the start: clock ticks, both joysticks unplugged.
+void reset_controls();
+
+}  // namespace vsk::platform::native

@@ -1,0 +1,316 @@
+#include "effects/rotate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "frame/exports.h"
+#include "frame/selection.h"
+#include "support/screens.h"
+
+using namespace vsk;
+using namespace vsk::test;
+
+namespace {
+
+class Rotate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_selection = {};
+    g_rotation = {};
+  }
+  void select(TestScreen& s, TestScreen& t) {
+    tazu_fset(s.arg(), 0, 0, 0);
+    tazu_tset(t.arg(), 0, 0, 0);
+  }
+};
+
+struct XY {
+  int x, y;
+  bool operator==(const XY&) const = default;
+};
+
+// Draws the 64 x 64 example twice, once from a source whose pixels name their column and once
+// from one whose pixels name their row: each target pixel then shows the source point it took.
+// 255 marks a pixel that was not written.
+std::vector<XY> sample(int angle, int w, int h, int cx = -1, int cy = -1, int rx = 8, int ry = 8,
+                       int rw = 10, int rh = 10) {
+  std::vector<XY> out(static_cast<size_t>(w) * h);
+  TestScreen sx(64, 64), sy(64, 64), t(w, h);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      sx.px(x, y) = static_cast<std::uint8_t>(x), sy.px(x, y) = static_cast<std::uint8_t>(y);
+  tazu_tset(t.arg(), 0, 0, 0);
+  tazu_rotset(I(cx), I(cy), I(angle), 0);
+  tazu_rotpos(I(rx), I(ry), I(rw), I(rh));
+  tazu_rotclip(I(-1), I(0), I(0), I(0));
+  for (int pass = 0; pass < 2; ++pass) {
+    t.fill(255);
+    tazu_fset((pass ? sy : sx).arg(), 0, 0, 0);
+    EXPECT_EQ(tazu_rotcopy(I(w), I(h), I(-1), I(-1)), 0);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) (pass ? out[j * w + i].y : out[j * w + i].x) = t.px(i, j);
+  }
+  return out;
+}
+
+TEST(RotateTables, TruncatedSineAndNegatedCosine) {
+  for (int i = 0; i < 256; ++i) {
+    const double a = 2 * M_PI * i / 256;
+    EXPECT_EQ(rot_sin(i), static_cast<int>(256 * std::sin(a))) << i;
+    EXPECT_EQ(rot_ncos(i), -static_cast<int>(256 * std::cos(a))) << i;
+  }
+  struct Entry {
+    int i, sine, ncos;
+  } entries[] = {{0, 0, -256}, {1, 6, -255},  {2, 12, -255}, {32, 181, -181},
+                 {64, 256, 0}, {128, 0, 256}, {192, -256, 0}};
+  for (const Entry& e : entries) {
+    EXPECT_EQ(rot_sin(e.i), e.sine) << e.i;
+    EXPECT_EQ(rot_ncos(e.i), e.ncos) << e.i;
+  }
+}
+
+// Source rectangle (8, 8, 10, 10) about its middle, the whole screen as clip, a 10 x 10 area:
+// every target pixel is start + (row) * rowStep + (col + 1) * colStep, shifted.
+TEST_F(Rotate, FourQuarterTurns) {
+  struct Case {
+    int angle;
+    XY start;  // in pixels
+    int colX, colY, rowX, rowY;
+    std::vector<std::pair<int, XY>> corners;  // target pixel index, source point
+  } cases[] = {
+      {128, {8, 8}, 281, 25, 25, 281, {{0, {9, 8}}, {9, {18, 8}}, {90, {9, 17}}, {99, {19, 18}}}},
+      {0, {18, 18}, -230, 25, 25, -230, {{0, {17, 18}}}},
+      {64, {18, 8}, 25, 281, -230, 25, {{0, {18, 9}}, {9, {18, 18}}}},
+      {192, {8, 18}, 25, -230, 281, 25, {{0, {8, 17}}, {9, {8, 9}}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<XY> got = sample(c.angle, 10, 10);
+    for (auto [k, p] : c.corners) EXPECT_EQ(got[k], p) << c.angle << " pixel " << k;
+    for (int j = 0; j < 10; ++j)
+      for (int i = 0; i < 10; ++i) {
+        const int px = c.start.x * 256 + j * c.rowX + (i + 1) * c.colX;
+        const int py = c.start.y * 256 + j * c.rowY + (i + 1) * c.colY;
+        EXPECT_EQ(got[j * 10 + i], (XY{px >> 8, py >> 8})) << c.angle << " at " << i << "," << j;
+      }
+  }
+}
+
+TEST_F(Rotate, AngleIsTakenModulo256) {
+  tazu_rotset(I(1), I(2), I(256), 0);
+  EXPECT_EQ(g_rotation.angle, 0);
+  EXPECT_EQ(g_rotation.centreX, 1);
+  EXPECT_EQ(g_rotation.centreY, 2);
+  EXPECT_EQ(sample(256, 10, 10), sample(0, 10, 10));
+  EXPECT_EQ(sample(-1, 10, 10), sample(255, 10, 10));
+  EXPECT_EQ(sample(128 + 512, 10, 10), sample(128, 10, 10));
+  EXPECT_NE(sample(255, 10, 10), sample(0, 10, 10));
+}
+
+// Each axis of the centre is decided by itself: (-1, 40) with source y 8 turns about
+// (w / 2, 32) relative to the rectangle, the same as (8 + 5, 40).
+TEST_F(Rotate, CentreAxesIndependent) {
+  const std::vector<XY> got = sample(64, 10, 10, -1, 40);
+  EXPECT_EQ(got, sample(64, 10, 10, 13, 40));
+  EXPECT_NE(got, sample(64, 10, 10, -1, -1));
+  EXPECT_EQ(got[0], (XY{45, 36}));
+}
+
+// A target area past any edge draws only the part inside, the same as that part of the whole.
+TEST_F(Rotate, ClippedTargetEqualsCutPicture) {
+  TestScreen s(64, 64), whole(40, 40);
+  s.fill_pattern();
+  whole.fill(0);
+  select(s, whole);
+  tazu_rotset(I(-1), I(-1), I(40), 0);
+  tazu_rotpos(I(10), I(12), I(30), I(20));
+  tazu_rotclip(I(-1), I(0), I(0), I(0));
+  whole.at(5, 6);
+  tazu_rotcopy(I(23), I(17), I(3), I(-1));
+  struct At {
+    int x, y;
+  } cases[] = {{-5, 0}, {0, -3}, {-7, -2}, {3, 4}, {-20, -14}, {6, 5}};
+  for (const At& c : cases) {
+    TestScreen t(9, 7);
+    t.fill(0);
+    tazu_tset(t.arg(), 0, 0, 0);
+    t.at(c.x, c.y);
+    tazu_rotcopy(I(23), I(17), I(3), I(-1));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const int i = x - c.x, j = y - c.y;
+        const bool in = i >= 0 && i < 23 && j >= 0 && j < 17;
+        EXPECT_EQ(t.px(x, y), in ? whole.px(5 + i, 6 + j) : 0)
+            << c.x << "," << c.y << " at " << x << "," << y;
+      }
+  }
+}
+
+// Fill and transparent colours against the mapping of a turned copy: inside the clip rectangle
+// a pixel copies unless it equals the whole 32-bit transparent value; outside, a fill of 0 or
+// more writes its low byte.
+TEST_F(Rotate, TransparentAndFill) {
+  const std::vector<XY> map = sample(40, 12, 11);
+  TestScreen s(64, 64), t(12, 11);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) s.px(x, y) = static_cast<std::uint8_t>((x + y) % 3);
+  select(s, t);
+  tazu_rotclip(I(10), I(9), I(6), I(7));
+  struct Case {
+    int fill, key;
+  } cases[] = {{-1, -1}, {-1, 0}, {-1, 256}, {260, -1}, {4, 1}, {0, 258}};
+  int inside = 0;
+  for (const Case& c : cases) {
+    t.fill(0xEE);
+    EXPECT_EQ(tazu_rotcopy(I(12), I(11), I(c.fill), I(c.key)), 0);
+    for (int j = 0; j < 11; ++j)
+      for (int i = 0; i < 12; ++i) {
+        const XY p = map[j * 12 + i];
+        const bool in = p.x >= 10 && p.x < 16 && p.y >= 9 && p.y < 16;
+        inside += in;
+        int want = c.fill >= 0 ? c.fill & 0xFF : 0xEE;
+        if (in) {
+          const int v = (p.x + p.y) % 3;
+          want = v == c.key ? 0xEE : v;
+        }
+        EXPECT_EQ(t.px(i, j), want) << c.fill << "/" << c.key << " at " << i << "," << j;
+      }
+  }
+  EXPECT_GT(inside, 6 * 10);
+  EXPECT_LT(inside, 6 * 120);
+}
+
+// A negative clip x takes the whole source screen less its last column and row, whatever
+// clip y says; an explicit clip of the whole screen reads them.
+TEST_F(Rotate, NegativeClipLeavesLastColumnAndRow) {
+  TestScreen s(64, 64), a(10, 10), b(10, 10), c(10, 10);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) s.px(x, y) = static_cast<std::uint8_t>(x + 1);
+  tazu_fset(s.arg(), 0, 0, 0);
+  tazu_rotset(I(-1), I(-1), I(128), 0);
+  tazu_rotpos(I(54), I(54), I(10), I(10));  // upright: column i reads x = 54 + (i + 1) * 281 / 256
+  const struct {
+    TestScreen* t;
+    int cx, cy, cw, ch;
+  } runs[] = {{&a, -1, 5, 0, 0}, {&b, -1, 0, 0, 0}, {&c, 0, 0, 64, 64}};
+  for (auto& r : runs) {
+    r.t->fill(0xEE);
+    tazu_tset(r.t->arg(), 0, 0, 0);
+    tazu_rotclip(I(r.cx), I(r.cy), I(r.cw), I(r.ch));
+    tazu_rotcopy(I(10), I(10), I(0), I(-1));
+  }
+  EXPECT_EQ(a.mem, b.mem);
+  for (int j = 0; j < 2; ++j) {  // the row step moves x by 25 / 256 per row
+    EXPECT_EQ(a.px(7, j), 63) << j;
+    EXPECT_EQ(a.px(8, j), 0) << j;  // x = 63
+    EXPECT_EQ(c.px(8, j), 64) << j;
+    EXPECT_EQ(c.px(9, j), 0) << j;  // x = 64 lies off the screen
+  }
+  EXPECT_EQ(a.px(3, 8), 0);  // y = 63
+  EXPECT_EQ(c.px(3, 8), 60);
+}
+
+// Before any set-up the clip is empty: only the fill colour is painted.
+TEST_F(Rotate, BeforeSetupOnlyFill) {
+  EXPECT_EQ(tazu_rotcopy(I(4), I(4), I(1), I(-1)), 0);  // no screens yet
+  TestScreen s(8, 8), t(5, 4);
+  s.fill_pattern();
+  t.fill(0xEE);
+  select(s, t);
+  tazu_rotcopy(I(5), I(4), I(-1), I(-1));
+  for (auto v : t.mem) EXPECT_EQ(v, 0xEE);
+  tazu_rotcopy(I(5), I(4), I(7), I(-1));
+  for (auto v : t.mem) EXPECT_EQ(v, 7);
+  for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-1, 4}, {4, -9}}) {
+    t.fill(0xEE);
+    EXPECT_EQ(tazu_rotcopy(I(w), I(h), I(7), I(-1)), 0);
+    for (auto v : t.mem) EXPECT_EQ(v, 0xEE);
+  }
+}
+
+// The centre given by tazu_rotset stays for later copies, also with a clip x of 0 or more.
+TEST_F(Rotate, CentreSurvivesACopy) {
+  TestScreen s(64, 64), a(12, 12), b(12, 12);
+  s.fill_pattern();
+  tazu_fset(s.arg(), 0, 0, 0);
+  tazu_rotset(I(20), I(18), I(50), 0);
+  tazu_rotpos(I(12), I(10), I(14), I(12));
+  tazu_rotclip(I(3), I(4), I(50), I(50));
+  for (TestScreen* t : {&a, &b}) {
+    t->fill(0);
+    tazu_tset(t->arg(), 0, 0, 0);
+    tazu_rotcopy(I(12), I(12), I(1), I(-1));
+  }
+  EXPECT_EQ(a.mem, b.mem);
+  EXPECT_EQ(g_rotation.centreX, 20);
+  EXPECT_EQ(g_rotation.centreY, 18);
+}
+
+// A clip rectangle reaching past the source screen is limited to it: positions off the
+// screen get the fill treatment instead of being read.
+TEST_F(Rotate, ClipPastSourceIsLimited) {
+  TestScreen s(16, 16), t(12, 12);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) s.px(x, y) = static_cast<std::uint8_t>(x + 1);
+  select(s, t);
+  tazu_rotset(I(-1), I(-1), I(128), 0);
+  tazu_rotpos(I(8), I(8), I(11), I(11));  // upright, steps 256: reaches x, y = 9 .. 20
+  tazu_rotclip(I(0), I(0), I(100), I(100));
+  t.fill(0xEE);
+  tazu_rotcopy(I(12), I(12), I(0), I(-1));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(t.px(i, 0), 9 + i < 16 ? 10 + i : 0) << i;
+  for (int j = 0; j < 12; ++j) EXPECT_EQ(t.px(0, j), 8 + j < 16 ? 10 : 0) << j;
+}
+
+// Positions are 32-bit values: a source x of 2^24 + 8 scales to the same start as 8.
+TEST_F(Rotate, StartWrapsLikeThirtyTwoBits) {
+  const std::vector<XY> got = sample(128, 10, 10, -1, -1, (1 << 24) + 8, 8, 10, 10);
+  EXPECT_EQ(got, sample(128, 10, 10));
+}
+
+// On one screen each pixel is read just before it is written, left to right.
+TEST_F(Rotate, OverlapKeepsPixelOrder) {
+  TestScreen s(16, 4);
+  s.fill_pattern();
+  const std::uint8_t one = s.px(1, 0);
+  select(s, s);
+  tazu_rotset(I(-1), I(-1), I(128), 0);
+  tazu_rotpos(I(0), I(0), I(9), I(1));  // steps 256 and 25: pixel i reads (i + 1, 0)
+  tazu_rotclip(I(-1), I(0), I(0), I(0));
+  s.at(2, 0);
+  tazu_rotcopy(I(10), I(1), I(-1), I(-1));
+  for (int x = 2; x < 12; ++x) EXPECT_EQ(s.px(x, 0), one) << x;
+}
+
+TEST_F(Rotate, HostileParametersStayInsideAndReturnAtOnce) {
+  TestScreen s(12, 6), t(8, 5);
+  s.fill_pattern();
+  select(s, t);
+  const int big = 0x7FFFFFF0;
+  struct R {
+    int rx, ry, rw, rh, clipX, clipY, clipW, clipH, cx, cy, w, h;
+  } cases[] = {
+      {0, 0, 12, 6, 0, 0, big, big, 0, 0, 8, 5},
+      {0, 0, 12, 6, -1, 0, 0, 0, -big, -big, big, big},
+      {big, big, big, big, 0, 0, big, big, 0, 0, big, big},
+      {-big, -big, big, big, 5, 5, big, big, 3, 2, big, 7},
+      {0, 0, 12, 6, big, big, big, big, big, big, big, big},
+      {3, 2, -big, -big, 0, 0, 12, 6, -3, -2, 20, big},
+      {0, 0, 12, 6, -1, 0, 0, 0, 7, 4, big, big},
+      {0, 0, 1 << 30, 1, 0, 0, 12, 6, -big, 0, big, 3},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const R& c : cases)
+    for (int angle : {0, 37, 64, 128, 200}) {
+      tazu_rotset(I(-1), I(c.ry), I(angle), 0);
+      tazu_rotpos(I(c.rx), I(c.ry), I(c.rw), I(c.rh));
+      tazu_rotclip(I(c.clipX), I(c.clipY), I(c.clipW), I(c.clipH));
+      t.at(c.cx, c.cy);
+      tazu_rotcopy(I(c.w), I(c.h), I(3), I(-1));
+    }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
