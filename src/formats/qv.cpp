@@ -30,24 +30,36 @@ struct Layout {
 
 // Calls fn(offset, step, count, index) for the stream pixels k .. k + n - 1 whose bytes lie
 // in the buffer, in stream order: `count` pixels from buffer `offset` on, `step` apart, which
-// are stream pixels k + index onwards. Lines that miss the buffer cost nothing.
+// are stream pixels k + index onwards. Lines whose span misses the buffer are stepped over
+// arithmetically; every line visited writes at least one pixel (no step exceeds the buffer).
 template <class F>
 void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
   std::int64_t major = k / L.minorLen;
   const std::int64_t minor = k % L.minorLen;
   std::int64_t done = 0;
-  auto span = [&](std::int64_t cols, std::int64_t rows, std::int64_t firstMinor) {
-    const Plane p{L.base + major * L.majorStep + firstMinor * L.minorStep, L.majorStep, L.minorStep,
-                  1, L.size};
-    walk(cols, rows, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-      fn(p.at(c0, r), L.minorStep, c1 - c0, done + r * L.minorLen + c0);
-    });
-    done += cols * rows;
-    major += firstMinor + cols == L.minorLen ? rows : 0;
+  auto line = [&](std::int64_t j, std::int64_t from, std::int64_t cols, std::int64_t index) {
+    const std::int64_t start = L.base + j * L.majorStep + from * L.minorStep;
+    const Range c = fit(start, L.minorStep, cols, 1, L.size);
+    if (!c.empty()) fn(start + c.lo * L.minorStep, L.minorStep, c.size(), index + c.lo);
   };
-  if (minor != 0) span(std::min(n, L.minorLen - minor), 1, minor);
-  if (const std::int64_t lines = (n - done) / L.minorLen; lines > 0) span(L.minorLen, lines, 0);
-  if (n - done > 0) span(n - done, 1, 0);
+  if (minor != 0) {
+    const std::int64_t cols = std::min(n, L.minorLen - minor);
+    line(major, minor, cols, 0);
+    done = cols;
+    if (minor + cols == L.minorLen) ++major;
+  }
+  if (const std::int64_t lines = (n - done) / L.minorLen; lines > 0) {
+    // Lines j whose span [start + lo, start + hi] meets the buffer.
+    const std::int64_t last = (L.minorLen - 1) * L.minorStep;
+    const std::int64_t lo = std::min<std::int64_t>(0, last), hi = std::max<std::int64_t>(0, last);
+    const Range js =
+        fit(L.base + major * L.majorStep + hi, L.majorStep, lines, lo - hi + 1, L.size);
+    for (std::int64_t j = js.lo; j < js.hi; ++j)
+      line(major + j, 0, L.minorLen, done + j * L.minorLen);
+    done += lines * L.minorLen;
+    major += lines;
+  }
+  if (n - done > 0) line(major, 0, n - done, done);
 }
 
 }  // namespace
