@@ -25,56 +25,50 @@ constexpr DWORD kSoundFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_
                               DSBCAPS_GETCURRENTPOSITION2;
 static_assert(kSoundFlags == 0x000181E0);
 
-struct LoadBlock {
-  std::uint8_t* bytes = nullptr;
-  std::int64_t room = 0;
-};
-
-// size + 256 bytes, zeroed, so that bytes the read does not reach read as 0.
-LoadBlock block_alloc(std::int32_t size) {
-  if (size <= 0 || size > INT32_MAX - kSpare) return {};
-  const std::int64_t room = std::int64_t{size} + kSpare;
-  auto* p = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(room), 1));
-  if (p == nullptr) return {};
-  return {p, room};
+// size + 256 bytes. Only the bytes read and the 256 after them are ever looked at; those
+// after them are zeroed once the read is done.
+std::uint8_t* block_alloc(std::int32_t size) {
+  if (size <= 0 || size > INT32_MAX - kSpare) return nullptr;
+  return static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + kSpare));
 }
 
 // DirectSound takes the whole WAVEFORMATEX, and for other than PCM cbSize bytes more, from
-// the format in place; all of them must lie inside the block.
-bool format_in_block(const LoadBlock& block, std::int64_t at) {
-  const BoundedReader r{block.bytes, block.room};
+// the format in place; all of them must lie within the first `defined` bytes of the block.
+bool format_in_block(const std::uint8_t* block, std::int64_t defined, std::int64_t at) {
+  const BoundedReader r{block, defined};
   std::uint32_t tag = 0, extra = 0;
   if (!r.uint(at, 2, tag) || !r.uint(at + 16, 2, extra)) return false;
   const std::int64_t need = sizeof(WAVEFORMATEX) + (tag == WAVE_FORMAT_PCM ? 0 : extra);
   return r.has(at, need);
 }
 
-std::int32_t load_failed(SoundSlot* slot, LoadBlock& block) {
+std::int32_t load_failed(SoundSlot* slot, std::uint8_t* block) {
   if (slot->buffer != nullptr) {
     slot->buffer->Release();
     slot->buffer = nullptr;
   }
-  std::free(block.bytes);
-  block = {};
+  std::free(block);
   return fail(kFailGeneral);
 }
 
 // The steps both loaders share, once the block holds `got` bytes (or got is -1).
-std::int32_t load_into(SoundSlot* slot, LoadBlock block, std::int32_t got) {
+std::int32_t load_into(SoundSlot* slot, std::uint8_t* block, std::int32_t got) {
   if (got <= 0) return load_failed(slot, block);
+  std::memset(block + got, 0, kSpare);
+  const std::int64_t defined = std::int64_t{got} + kSpare;
   std::int64_t image = 0;
   std::int64_t held = got;
-  if (wave_is_masked(block.bytes, held) && wave_unmask(block.bytes, block.room)) {
+  if (wave_is_masked(block, held) && wave_unmask(block, defined)) {
     image = kMaskedHeader;
     held -= kMaskedHeader;
   }
   WaveChunks wave;
-  if (!wave_walk(block.bytes + image, held, &wave) ||
-      !format_in_block(block, image + wave.format)) {
+  if (!wave_walk(block + image, held, &wave) ||
+      !format_in_block(block, defined, image + wave.format)) {
     return load_failed(slot, block);
   }
   const DWORD length = static_cast<DWORD>(wave.dataLength);
-  const std::uint8_t* samples = block.bytes + image + wave.data;
+  const std::uint8_t* samples = block + image + wave.data;
 
   DSBUFFERDESC desc;
   std::memset(&desc, 0, sizeof desc);
@@ -82,7 +76,7 @@ std::int32_t load_into(SoundSlot* slot, LoadBlock block, std::int32_t got) {
   desc.dwFlags = kSoundFlags;
   desc.dwBufferBytes = length;
   desc.dwReserved = 0;
-  desc.lpwfxFormat = reinterpret_cast<WAVEFORMATEX*>(block.bytes + image + wave.format);
+  desc.lpwfxFormat = reinterpret_cast<WAVEFORMATEX*>(block + image + wave.format);
   if (g_sound.soundDevice->CreateSoundBuffer(&desc, &slot->buffer, nullptr) != DS_OK) {
     slot->buffer = nullptr;
     return load_failed(slot, block);
@@ -102,7 +96,7 @@ std::int32_t load_into(SoundSlot* slot, LoadBlock block, std::int32_t got) {
   if (p1 != nullptr) std::memcpy(p1, samples, c1);
   if (n2 != 0 && p2 != nullptr) std::memcpy(p2, samples + c1, std::min(n2, length - c1));
   slot->buffer->Unlock(p1, n1, p2, n2);
-  std::free(block.bytes);
+  std::free(block);
 
   slot->buffer->GetVolume(&slot->volume);
   slot->buffer->GetPan(&slot->pan);
@@ -130,9 +124,9 @@ VSK_EXPORT(tazu_dsload) {
   SoundSlot* slot = load_begin(a3, a4, &status);
   if (slot == nullptr) return status;
   const std::int32_t count = arg::integer(a2);
-  LoadBlock block = block_alloc(count);
-  if (block.bytes == nullptr) return fail(kFailGeneral);
-  const std::int32_t got = dpm_read(arg::text(a1), block.bytes, count, 0);
+  std::uint8_t* block = block_alloc(count);
+  if (block == nullptr) return fail(kFailGeneral);
+  const std::int32_t got = dpm_read(arg::text(a1), block, count, 0);
   return load_into(slot, block, got);
 }
 
@@ -156,8 +150,8 @@ VSK_EXPORT(tazu_dsloadB) {
   if (!dpm_read_u32(name, at, size)) return fail(kFailGeneral);
   const auto length = static_cast<std::int32_t>(size);
   if (length <= 0) return fail(kFailGeneral);
-  LoadBlock block = block_alloc(length);
-  if (block.bytes == nullptr) return fail(kFailGeneral);
-  const std::int32_t got = dpm_read(name, block.bytes, length, at + 4);
+  std::uint8_t* block = block_alloc(length);
+  if (block == nullptr) return fail(kFailGeneral);
+  const std::int32_t got = dpm_read(name, block, length, at + 4);
   return load_into(slot, block, got);
 }

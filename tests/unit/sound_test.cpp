@@ -84,6 +84,9 @@ TEST_F(Sound, EveryExportBeforeOpen) {
   const std::string wave = put("w.wav", fixture::simple_wave(fixture::pattern(64)));
   const std::string bank =
       put("b.qvw", fixture::sound_bank({fixture::simple_wave(fixture::pattern(8))}));
+  fixture::Dpmx archive;
+  archive.entries = {{"x.wav", fixture::simple_wave(fixture::pattern(8))}};
+  const std::string text = put("pack.bin", fixture::dpmx(archive)) + ",0";
   struct Case {
     const char* name;
     std::int32_t result;
@@ -93,8 +96,8 @@ TEST_F(Sound, EveryExportBeforeOpen) {
       {"dsexit", tazu_dsexit(0, 0, 0, 0), -1},
       {"dsfree", tazu_dsfree(I(3), 0, 0, 0), -1},
       {"dsdup", tazu_dsdup(I(1), I(2), 0, 0), -1},
-      {"dsload", load(wave, 1000, 3), -1},
-      {"dsloadB", load_bank(bank, 0, 3), -1},
+      {"dsload", load(wave, 1000, 3, text.c_str()), -1},
+      {"dsloadB", load_bank(bank, 0, 3, text.c_str()), -1},
       {"dsplay", tazu_dsplay(I(3), 0, I(1), 0), -1},
       {"dsstop", tazu_dsstop(I(3), 0, 0, 0), -1},
       {"dsstopall", tazu_dsstopall(0, 0, 0, 0), -1},
@@ -108,7 +111,7 @@ TEST_F(Sound, EveryExportBeforeOpen) {
   for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
   EXPECT_EQ(pos, 77);
   EXPECT_TRUE(ds::calls().empty());
-  EXPECT_EQ(g_dpm.isOpen, 0);
+  EXPECT_EQ(g_dpm.isOpen, 0);  // the archive text was not even looked at
 }
 
 TEST_F(Sound, DsinitStatusTable) {
@@ -513,7 +516,7 @@ TEST_F(Sound, FormatDirectSoundWouldReadPastTheBlock) {
   ASSERT_EQ(open(), 0);
   // A non-PCM format whose extra bytes reach beyond the load block is refused before
   // DirectSound sees it; within the block it goes to DirectSound, which decides. The format
-  // starts at byte 36 of a 54-byte file, in a block of 310 bytes: 18 + 256 bytes fit.
+  // starts at byte 36 of a 54-byte file, followed by 256 zeroed bytes: 18 + 256 bytes fit.
   for (std::uint16_t extra : {256, 257}) {
     Bytes f = fixture::pcm_format(1, 22050, 8);
     f[0] = 2;

@@ -24,7 +24,8 @@ struct World {
   DWORD lockLen1 = 0;
   DWORD lockLen2 = 0;
 };
-World g_world;
+// Never destroyed, so that objects a test leaves behind stay reachable at exit.
+World& g_world = *new World;
 
 constexpr DWORD kMinBufferBytes = 4;
 constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
