@@ -311,6 +311,60 @@ TEST(QvtoolImages, BmpWithAShortPaletteKeepsEveryIndex) {
   EXPECT_EQ(img.palette[1], (qvtool::Rgb{0x10, 0x20, 0x30}));
 }
 
+std::uint32_t crc(const Bytes& b, std::size_t from) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < b.size(); ++i) {
+    c ^= b[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void be32(Bytes& b, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void png_chunk(Bytes& png, const char* type, const Bytes& data) {
+  be32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  be32(png, crc(png, start));
+}
+
+// A 2-bit palette PNG, 5 pixels wide, with a 3-entry palette, a tRNS chunk and an index (3)
+// past the palette; the image data in one stored deflate block.
+TEST(QvtoolImages, LowBitDepthPngKeepsEveryIndex) {
+  const Bytes rows[2] = {{0, 0x1B, 0x00}, {0, 0xE4, 0x40}};  // 0 1 2 3 0 / 3 2 1 0 1
+  Bytes raw;
+  for (const Bytes& r : rows) raw.insert(raw.end(), r.begin(), r.end());
+  Bytes z = {0x78, 0x01,
+             0x01, static_cast<std::uint8_t>(raw.size()),
+             0,    static_cast<std::uint8_t>(~raw.size()),
+             0xFF};
+  z.insert(z.end(), raw.begin(), raw.end());
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, (b << 16) | a);
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  be32(ihdr, 5);
+  be32(ihdr, 2);
+  for (std::uint8_t v : {2, 3, 0, 0, 0}) ihdr.push_back(v);
+  png_chunk(png, "IHDR", ihdr);
+  png_chunk(png, "PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  png_chunk(png, "tRNS", {0, 255});
+  png_chunk(png, "IDAT", z);
+  png_chunk(png, "IEND", {});
+  const qvtool::PaletteImage img = qvtool::read_palette_image(png, "two-bit.png");
+  EXPECT_EQ(img.pixels.index, (Bytes{0, 1, 2, 3, 0, 3, 2, 1, 0, 1}));
+  ASSERT_EQ(img.palette.size(), 3u);
+  EXPECT_EQ(img.palette[2], (qvtool::Rgb{7, 8, 9}));
+}
+
 TEST(QvtoolImages, RefusesImagesWithoutAPalette) {
   Bytes rgb;
   auto sink = [](void* ctx, void* data, int size) {

@@ -71,7 +71,7 @@ void run_encode(const Args& a) {
   write_file_atomic(a.out, e.block, {a.in});
   std::cout << a.out << ": " << magic_of(e.variant) << " (" << describe(e.variant) << "), "
             << img.pixels.width << " x " << img.pixels.height << " pixels, " << e.block.size()
-            << " bytes, " << e.records << " run records\n";
+            << " bytes, " << e.records << (e.records == 1 ? " run record\n" : " run records\n");
 }
 
 void run_decode(const Args& a) {
