@@ -103,7 +103,12 @@ std::string qv_kind(const QvSummary& s) {
 // The QV block's description, indented by `pad`; `fileBytes` is what the loader can read.
 void describe_qv(std::ostringstream& o, const Bytes& b, const std::string& pad) {
   const QvSummary s = summarise_qv(b);
-  const std::string magic = printable(b.data(), 4);
+  const std::string magic = printable(b.data(), std::min<std::size_t>(4, b.size()));
+  if (b.size() < static_cast<std::size_t>(kHeaderBytes) || s.dataSize < kHeaderBytes) {
+    o << pad << "a block of " << std::min<std::uint64_t>(b.size(), s.dataSize)
+      << " bytes, shorter than the 19-byte QV header: the plugin draws nothing\n";
+    return;
+  }
   if (!s.variant) {
     o << pad << "magic \"" << magic << "\" passes the loaders' range test but is none of "
       << "QV00, QV01, QV10, QV11: the plugin reads the block and draws nothing\n";
