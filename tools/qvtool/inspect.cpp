@@ -105,7 +105,8 @@ void describe_qv(std::ostringstream& o, const Bytes& b, const std::string& pad) 
   const QvSummary s = summarise_qv(b);
   const std::string magic = printable(b.data(), std::min<std::size_t>(4, b.size()));
   if (b.size() < static_cast<std::size_t>(kHeaderBytes) || s.dataSize < kHeaderBytes) {
-    o << pad << "a block of " << std::min<std::uint64_t>(b.size(), s.dataSize)
+    o << pad << "a block of "
+      << (b.size() < 8 ? b.size() : std::min<std::uint64_t>(b.size(), s.dataSize))
       << " bytes, shorter than the 19-byte QV header: the plugin draws nothing\n";
     return;
   }
