@@ -693,6 +693,7 @@ TEST_F(QvtoolCli, BadInputGivesOneMessageAndNoOutput) {
   } cases[] = {
       {"encode missing.png o.qv", "cannot open missing.png"},
       {"encode junk.bin o.qv", "not a PNG or BMP"},
+      {"encode . o.qv", "is a directory"},
       {"encode tone.wav o.qv", "not a PNG or BMP"},
       {"encode art.png o.qv --order diagonal", "diagonal"},
       {"encode art.png o.qv --key 300", "300"},
