@@ -80,13 +80,26 @@ def main():
         "bank sounds.bnk tone.wav tone.mwv",
         "dpmx pack.bin --before front.bin --start 64 a_skip.qv c.qvx sfx/tone.mwv=tone.mwv",
     ]
-    for step in steps:
-        cmd = [args.wine, args.tool] + step.split()
-        done = subprocess.run(cmd, capture_output=True, text=True)
+    def run(step):
+        done = subprocess.run([args.wine, args.tool] + step.split(), capture_output=True, text=True)
         print("qvtool", step, "->", done.returncode, done.stdout.strip(), done.stderr.strip())
-        if done.returncode != 0:
+        return done
+
+    for step in steps:
+        if run(step).returncode != 0:
             return 1
-    return 0
+    # The Windows side of all-or-nothing output: a refused run leaves nothing, not even its
+    # temporary file, and a repeated run replaces its output.
+    before = sorted(os.listdir("."))
+    refused = run("dpmx refused.bin Title.qv=a_fill.qv")
+    if refused.returncode == 0 or refused.stderr.count("\n") != 1 or sorted(os.listdir(".")) != before:
+        return 1
+    with open("b.qv", "rb") as f:
+        first = f.read()
+    if run("encode b.png b.qv").returncode != 0 or sorted(os.listdir(".")) != before:
+        return 1
+    with open("b.qv", "rb") as f:
+        return 0 if f.read() == first else 1
 
 
 if __name__ == "__main__":
