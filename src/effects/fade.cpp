@@ -7,6 +7,7 @@
 
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
@@ -31,9 +32,6 @@ std::int64_t mul_div(std::int64_t a, std::int64_t m, std::int64_t d) {
   }
   return q * m + hi;
 }
-
-// A whole 32-bit transparent colour matches only the index it names.
-bool keyed(std::int32_t key, std::uint8_t v) { return key >= 0 && key <= 255 && v == key; }
 
 }  // namespace
 }  // namespace vsk
@@ -79,7 +77,7 @@ VSK_EXPORT(tazu_GFade) {
     for (std::int64_t k = k0; k < k1; ++k, frac += step) {
       const std::int64_t c = p0 + (frac >> 8);
       const std::uint8_t v = src.pixels[so + c];
-      if (!keyed(key, v)) dst.pixels[to + c] = v;
+      if (!matches_whole(key, v)) dst.pixels[to + c] = v;
     }
   });
   return kOk;

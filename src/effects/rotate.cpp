@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
@@ -37,13 +39,9 @@ constexpr std::int32_t kSine[256] = {
     -97,  -92,  -86,  -80,  -74,  -68,  -62,  -56,  -49,  -43,  -37,  -31,  -25,  -18,  -12,  -6,
 };
 
-std::int32_t wrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-std::int32_t advance(std::int32_t a, std::int64_t n, std::int32_t step) {
-  return wrap(std::int64_t{a} + static_cast<std::int64_t>(static_cast<std::uint32_t>(n)) * step);
-}
-std::int32_t shift(std::int32_t v) { return v >> 8; }
+using fx::advance;
+using fx::wrap;
+inline std::int32_t shift(std::int32_t v) { return fx::pixel(v); }
 
 struct Point {
   std::int32_t x, y;
@@ -145,7 +143,7 @@ VSK_EXPORT(tazu_rotcopy) {
            const std::int32_t ix = shift(px), iy = shift(py);
            if (ix >= left && ix < right && iy >= top && iy < bottom) {
              const std::uint8_t v = *src.at(ix, iy);
-             if (!(key >= 0 && key <= 255 && v == key)) *t = v;
+             if (!matches_whole(key, v)) *t = v;
            } else if (fill >= 0) {
              *t = static_cast<std::uint8_t>(fill);
            }

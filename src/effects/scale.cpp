@@ -5,33 +5,16 @@
 
 #include <cstdint>
 
+#include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
-namespace vsk {
-namespace {
-
-std::int32_t wrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-// a + n * step, as n 32-bit additions give it.
-std::int32_t advance(std::int32_t a, std::int64_t n, std::int32_t step) {
-  return wrap(std::int64_t{a} + static_cast<std::int64_t>(static_cast<std::uint32_t>(n)) * step);
-}
-std::int32_t fixed(std::int32_t v) { return wrap(std::int64_t{v} * 256); }
-// Truncating division; d != 0. The one quotient that does not fit wraps.
-std::int32_t quot(std::int32_t n, std::int32_t d) { return wrap(std::int64_t{n} / d); }
-std::int32_t pixel(std::int32_t f) { return f >> 8; }
-
-bool keyed(std::int32_t key, std::uint8_t v) { return key >= 0 && key <= 255 && v == key; }
-
-}  // namespace
-}  // namespace vsk
-
 VSK_EXPORT(tazu_zoomcopy) {
   using namespace vsk;
+  using namespace vsk::fx;
   const Surface src = source8();
   const Surface dst = target8();
   if (g_selection.source == nullptr || dst.empty()) return kOk;
@@ -53,7 +36,7 @@ VSK_EXPORT(tazu_zoomcopy) {
            const std::int32_t sx = pixel(sxf);
            if (rowIn && sx >= 0 && sx < src.width) {
              const std::uint8_t v = s[sx];
-             if (!keyed(key, v)) *t = v;
+             if (!matches_whole(key, v)) *t = v;
            } else if (fill >= 0) {
              *t = static_cast<std::uint8_t>(fill);
            }
@@ -66,6 +49,7 @@ VSK_EXPORT(tazu_zoomcopy) {
 // buffer are stepped over, the rest is exactly the unclipped output.
 VSK_EXPORT(tazu_polycopy) {
   using namespace vsk;
+  using namespace vsk::fx;
   const Surface src = source8();
   const Surface dst = target8();
   if (g_selection.source == nullptr || dst.empty()) return kOk;

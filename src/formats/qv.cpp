@@ -62,6 +62,14 @@ void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
   if (n - done > 0) line(major, 0, n - done, done);
 }
 
+// Two byte ranges of n bytes that do not overlap, so that a whole-row copy gives what the
+// byte loop gives.
+bool apart(const std::uint8_t* a, const std::uint8_t* b, std::int64_t n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const auto len = static_cast<std::uintptr_t>(n);
+  return x + len <= y || y + len <= x;
+}
+
 }  // namespace
 
 void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length) {
@@ -110,6 +118,10 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
       if (!skipRuns) {
         const auto c = static_cast<std::uint8_t>(colour);
         for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t) {
+          if (step == 1) {
+            std::memset(px + at, c, static_cast<std::size_t>(m));
+            return;
+          }
           for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = c;
         });
       }
@@ -123,6 +135,10 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
       if (n <= 0) break;
       const std::uint8_t* src = block + p;
       for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t j) {
+        if (step == 1 && apart(px + at, src + j, m)) {
+          std::memcpy(px + at, src + j, static_cast<std::size_t>(m));
+          return;
+        }
         for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = src[j + i];
       });
       k += n;

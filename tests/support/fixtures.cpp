@@ -50,30 +50,31 @@ QvItem skip(std::uint32_t count, std::int64_t next) {
   return it;
 }
 
-Bytes qv(const Qv& spec) {
+Bytes qv(const Qv& table) {
   // Stream positions of the items first, so that each record can point at the next one.
   std::vector<std::size_t> pos;
   std::size_t p = 19;
-  for (const QvItem& it : spec.items) {
+  for (const QvItem& it : table.items) {
     pos.push_back(p);
     p += it.kind == QvItem::kLiterals ? it.pixels.size() : it.kind == QvItem::kFill ? 7 : 6;
   }
   auto next_record = [&](std::size_t from) -> std::uint64_t {
-    for (std::size_t i = from; i < spec.items.size(); ++i)
-      if (spec.items[i].kind != QvItem::kLiterals) return pos[i];
+    for (std::size_t i = from; i < table.items.size(); ++i)
+      if (table.items[i].kind != QvItem::kLiterals) return pos[i];
     return 0;
   };
 
   Bytes b;
   for (int i = 0; i < 4; ++i)
-    b.push_back(i < static_cast<int>(spec.magic.size()) ? static_cast<std::uint8_t>(spec.magic[i])
-                                                        : 0);
-  put_le(b, spec.dataSize == kAuto ? p : static_cast<std::uint64_t>(spec.dataSize), 4);
-  put_le(b, static_cast<std::uint32_t>(spec.width), 4);
-  put_le(b, static_cast<std::uint32_t>(spec.height), 4);
-  put_le(b, spec.firstRun == kAuto ? next_record(0) : static_cast<std::uint64_t>(spec.firstRun), 3);
-  for (std::size_t i = 0; i < spec.items.size(); ++i) {
-    const QvItem& it = spec.items[i];
+    b.push_back(i < static_cast<int>(table.magic.size()) ? static_cast<std::uint8_t>(table.magic[i])
+                                                         : 0);
+  put_le(b, table.dataSize == kAuto ? p : static_cast<std::uint64_t>(table.dataSize), 4);
+  put_le(b, static_cast<std::uint32_t>(table.width), 4);
+  put_le(b, static_cast<std::uint32_t>(table.height), 4);
+  put_le(b, table.firstRun == kAuto ? next_record(0) : static_cast<std::uint64_t>(table.firstRun),
+         3);
+  for (std::size_t i = 0; i < table.items.size(); ++i) {
+    const QvItem& it = table.items[i];
     const std::uint64_t next =
         it.next == kAuto ? next_record(i + 1) : static_cast<std::uint64_t>(it.next);
     switch (it.kind) {
@@ -95,12 +96,12 @@ Bytes qv(const Qv& spec) {
 }
 
 Bytes qv(const std::string& magic, std::int32_t w, std::int32_t h, std::vector<QvItem> items) {
-  Qv spec;
-  spec.magic = magic;
-  spec.width = w;
-  spec.height = h;
-  spec.items = std::move(items);
-  return qv(spec);
+  Qv table;
+  table.magic = magic;
+  table.width = w;
+  table.height = h;
+  table.items = std::move(items);
+  return qv(table);
 }
 
 Bytes qvx(const std::vector<Bytes>& entries, std::int64_t count) {
@@ -115,23 +116,24 @@ Bytes qvx(const std::vector<Bytes>& entries, std::int64_t count) {
   return b;
 }
 
-std::size_t dpmx_data_offset(const Dpmx& spec, std::size_t i) {
-  std::size_t p = 16 + 32 * spec.entries.size();
-  for (std::size_t j = 0; j < i; ++j) p += spec.entries[j].data.size();
+std::size_t dpmx_data_offset(const Dpmx& table, std::size_t i) {
+  std::size_t p = 16 + 32 * table.entries.size();
+  for (std::size_t j = 0; j < i; ++j) p += table.entries[j].data.size();
   return p;
 }
 
-Bytes dpmx(const Dpmx& spec) {
-  const std::size_t dataArea = dpmx_data_offset(spec, 0);
+Bytes dpmx(const Dpmx& table) {
+  const std::size_t dataArea = dpmx_data_offset(table, 0);
   Bytes b;
   for (int i = 0; i < 4; ++i)
-    b.push_back(i < static_cast<int>(spec.magic.size()) ? static_cast<std::uint8_t>(spec.magic[i])
-                                                        : 0);
+    b.push_back(i < static_cast<int>(table.magic.size()) ? static_cast<std::uint8_t>(table.magic[i])
+                                                         : 0);
   put_le(b, dataArea, 4);
-  put_le(b, spec.count == kAuto ? spec.entries.size() : static_cast<std::uint64_t>(spec.count), 4);
+  put_le(b, table.count == kAuto ? table.entries.size() : static_cast<std::uint64_t>(table.count),
+         4);
   put_le(b, 0, 4);
   std::size_t rel = 0;  // data position relative to the data area
-  for (const DpmEntry& e : spec.entries) {
+  for (const DpmEntry& e : table.entries) {
     Bytes rec(24, 0);
     for (std::size_t i = 0; i < e.name.size() && i < 24; ++i)
       rec[i] = static_cast<std::uint8_t>(e.name[i]);
@@ -140,7 +142,7 @@ Bytes dpmx(const Dpmx& spec) {
     b.insert(b.end(), rec.begin(), rec.end());
     rel += e.data.size();
   }
-  for (const DpmEntry& e : spec.entries) b.insert(b.end(), e.data.begin(), e.data.end());
+  for (const DpmEntry& e : table.entries) b.insert(b.end(), e.data.begin(), e.data.end());
   return b;
 }
 

@@ -44,7 +44,7 @@ struct Qv {
   std::int64_t dataSize = kAuto;  // by default the block's real length
 };
 // The 19-byte header followed by the stream.
-Bytes qv(const Qv& spec);
+Bytes qv(const Qv& table);
 Bytes qv(const std::string& magic, std::int32_t w, std::int32_t h, std::vector<QvItem> items);
 
 // "TAzu", the count, the table of positions, then the entries one after another. The table
@@ -61,9 +61,9 @@ struct Dpmx {
   std::int64_t count = kAuto;  // header's record count; records are written for every entry
 };
 // The archive alone: 16-byte header, 32-byte records, then the data area.
-Bytes dpmx(const Dpmx& spec);
+Bytes dpmx(const Dpmx& table);
 // Position of entry i's data inside the archive (relative to its start).
-std::size_t dpmx_data_offset(const Dpmx& spec, std::size_t i);
+std::size_t dpmx_data_offset(const Dpmx& table, std::size_t i);
 
 // A file holding `inner` at byte `start`, preceded by filler bytes and followed by `tail`.
 Bytes placed_at(std::size_t start, const Bytes& inner, const Bytes& tail = {},

@@ -20,7 +20,7 @@ using fixture::write_file;
 namespace {
 
 // pack.bin: 4096 filler bytes, then an archive of three entries, then a tail.
-Dpmx pack_spec() {
+Dpmx pack_archive() {
   Dpmx d;
   d.entries = {{"title.qv", bytes_of("0123456789")},
                {"dup.bin", bytes_of("first")},
@@ -33,8 +33,8 @@ class Dpm : public ::testing::Test {
   void SetUp() override {
     g_dpm = {};
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(write_file("pack.bin",
-                           fixture::placed_at(4096, fixture::dpmx(pack_spec()), bytes_of("TAIL"))));
+    ASSERT_TRUE(write_file(
+        "pack.bin", fixture::placed_at(4096, fixture::dpmx(pack_archive()), bytes_of("TAIL"))));
   }
   void TearDown() override { g_dpm = {}; }
 
@@ -78,7 +78,7 @@ TEST_F(Dpm, OpensArchiveAtItsStartPosition) {
 }
 
 TEST_F(Dpm, ArchiveTextForms) {
-  ASSERT_TRUE(write_file("a.bin", fixture::dpmx(pack_spec())));
+  ASSERT_TRUE(write_file("a.bin", fixture::dpmx(pack_archive())));
   struct Case {
     const char* text;
     const char* nameLeft;  // what the caller's text holds afterwards
@@ -149,7 +149,7 @@ TEST_F(Dpm, MagicComparedExactly) {
   for (const char* magic : {"DPMx", "dpmx", "DPM", "XPMD"}) {
     SCOPED_TRACE(magic);
     g_dpm = {};
-    Dpmx d = pack_spec();
+    Dpmx d = pack_archive();
     d.magic = magic;  // "DPM" leaves a NUL as the fourth byte
     ASSERT_TRUE(write_file("bad.bin", fixture::placed_at(16, fixture::dpmx(d))));
     EXPECT_EQ(open("bad.bin,16"), -1);
@@ -162,7 +162,7 @@ TEST_F(Dpm, MagicComparedExactly) {
 }
 
 TEST_F(Dpm, TruncatedHeaderOpensNothing) {
-  const Bytes whole = fixture::dpmx(pack_spec());
+  const Bytes whole = fixture::dpmx(pack_archive());
   for (size_t n : {0, 4, 8, 15}) {
     SCOPED_TRACE(n);
     g_dpm = {};
@@ -220,7 +220,7 @@ TEST_F(Dpm, PlainFileReads) {
 }
 
 TEST_F(Dpm, ArchiveFileGoneFallsBackToPlainFiles) {
-  ASSERT_TRUE(write_file("moved.bin", fixture::dpmx(pack_spec())));
+  ASSERT_TRUE(write_file("moved.bin", fixture::dpmx(pack_archive())));
   ASSERT_EQ(open("moved.bin"), 0);
   fixture::remove_file("moved.bin");
   ASSERT_TRUE(write_file("title.qv", bytes_of("plain")));
@@ -229,7 +229,7 @@ TEST_F(Dpm, ArchiveFileGoneFallsBackToPlainFiles) {
 }
 
 TEST_F(Dpm, DirectoryShorterThanItsCount) {
-  Dpmx d = pack_spec();
+  Dpmx d = pack_archive();
   d.count = 1000;
   Bytes b = fixture::dpmx(d);
   b.resize(16 + 32 + 20);  // the first record whole, the second cut short
@@ -247,7 +247,7 @@ TEST_F(Dpm, DirectoryShorterThanItsCount) {
 }
 
 TEST_F(Dpm, HostilePositionsReadNothing) {
-  Dpmx d = pack_spec();
+  Dpmx d = pack_archive();
   Bytes b = fixture::dpmx(d);
   fixture::set_le(b, 16 + 24, 0x7FFFFFF0u, 4);       // title.qv far beyond the file
   fixture::set_le(b, 16 + 32 + 24, 0xFFFFFF00u, 4);  // first dup.bin before the file's start

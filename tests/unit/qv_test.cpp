@@ -222,6 +222,10 @@ TEST(QvDecode, PixelsOutsideTheBufferAreSkipped) {
   // An image wider than the screen writes its rows over each other in stream order.
   EXPECT_EQ(decode(fixture::qv("QV00", 4, 1, {px({1, 2, 3, 4})}), 2, 2, 0, 1),
             Picture({"34", "12"}));
+  EXPECT_EQ(decode(fixture::qv("QV00", 4, 2, {px({1, 2, 3, 4, 5, 6, 7, 8})}), 2, 3, 0, 1),
+            Picture({"34", "78", "56"}));
+  EXPECT_EQ(decode(fixture::qv("QV01", 3, 2, {fill(1, 2), px({2, 3}), fill(4, 2)}), 2, 2, 0, 0),
+            Picture({"42", "13"}));
 }
 
 TEST(QvDecode, HostileSizesCostOnlyWhatLandsInside) {
