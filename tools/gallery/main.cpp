@@ -24,6 +24,7 @@
   X(tazu_gcopy2) \
   X(tazu_gcopy2e) \
   X(tazu_GFade) \
+  X(tazu_GFade2) \
   X(tazu_polycopy) \
   X(tazu_zoomcopy) \
   X(tazu_rotset) \
@@ -39,6 +40,7 @@
   X(tazu_tilecopy) \
   X(tazu_HGCP320) \
   X(tazu_gfini) \
+  X(tazu_gfcopy) \
   X(tazu_gfdec) \
   X(tazu_gfinc) \
   X(tazu_dpminit) \
@@ -47,6 +49,7 @@
   X(tazu_GetQVXFormat) \
   X(tazu_PCPDecode) \
   X(tazu_PCPDiffPos) \
+  X(tazu_PCPSaveA) \
   X(tazu_PCPSaveD) \
   X(tazu_PCPEncode) \
   X(chibi_Init) \
