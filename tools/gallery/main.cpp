@@ -14,30 +14,87 @@
 #include <stb_image_write.h>
 
 // Every export, weakly: an export not built yet is a null entry and its scenes wait.
-#define VSK_ALL_EXPORTS(X)                                                                         \
-  X(tazu_GetTazuVER)                                                                               \
-  X(tazu_fset)                                                                                     \
-  X(tazu_tset) X(tazu_copyset) X(tazu_gcopy) X(tazu_gcopy2) X(tazu_gcopy2e) X(tazu_GFade) X(       \
-      tazu_GFade2) X(tazu_polycopy) X(tazu_zoomcopy) X(tazu_rotset) X(tazu_rotpos) X(tazu_rotclip) \
-      X(tazu_rotcopy) X(tazu_meshcpy) X(tazu_meshcopy) X(tazu_meshboxs) X(tazu_MeshBOX)            \
-          X(tazu_mozcopy) X(tazu_fillcopy) X(tazu_tilecopy) X(tazu_HGCP320) X(tazu_gfini) X(       \
-              tazu_gfcopy) X(tazu_gfdec) X(tazu_gfinc) X(tazu_dpminit) X(tazu_PCP2Load)            \
-              X(tazu_PCP2BLoad) X(tazu_GetQVXFormat) X(tazu_PCPDecode) X(tazu_PCPDiffPos) X(       \
-                  tazu_PCPSaveA) X(tazu_PCPSaveD) X(tazu_PCPEncode) X(chibi_Init) X(chibi_Free)    \
-                  X(chibi_GetInfo) X(chibi_AllFree) X(chibi_Get) X(chibi_GetF) X(chibi_Compress)   \
-                      X(chibi_Put) X(chibi_SetCLIP) X(chibi_PutM) X(chibi_LoadQV) X(chibi_LoadQVX) \
-                          X(tazu_dsinit) X(tazu_dsexit) X(tazu_dsfree) X(tazu_dsdup)               \
-                              X(tazu_dsload) X(tazu_dsloadB) X(tazu_dsplay) X(tazu_dsstop)         \
-                                  X(tazu_dsstopall) X(tazu_dsstat) X(tazu_dssetvol)                \
-                                      X(tazu_dssetpan) X(tazu_dssetfreq) X(tazu_dsgetfreq)         \
-                                          X(tazu_dsgetpos) X(tazu_KWSupportSet)                    \
-                                              X(tazu_KWSupportXOR) X(tazu_countset) X(tazu_count)  \
-                                                  X(tazu_countlook) X(tazu_counter) X(tazu_JoyGet) \
-                                                      X(tazu_GetSysColor) X(tazu_frename)          \
-                                                          X(tazu_fattrib) X(tazu_fgetattr)         \
-                                                              X(tazu_InitBGMAP) X(tazu_ChkBGMAP)   \
-                                                                  X(tazu_SetBGMAP)                 \
-                                                                      X(tazu_GetBGMAP)
+// clang-format off
+#define VSK_ALL_EXPORTS(X) \
+  X(tazu_GetTazuVER) \
+  X(tazu_fset) \
+  X(tazu_tset) \
+  X(tazu_copyset) \
+  X(tazu_gcopy) \
+  X(tazu_gcopy2) \
+  X(tazu_gcopy2e) \
+  X(tazu_GFade) \
+  X(tazu_GFade2) \
+  X(tazu_polycopy) \
+  X(tazu_zoomcopy) \
+  X(tazu_rotset) \
+  X(tazu_rotpos) \
+  X(tazu_rotclip) \
+  X(tazu_rotcopy) \
+  X(tazu_meshcpy) \
+  X(tazu_meshcopy) \
+  X(tazu_meshboxs) \
+  X(tazu_MeshBOX) \
+  X(tazu_mozcopy) \
+  X(tazu_fillcopy) \
+  X(tazu_tilecopy) \
+  X(tazu_HGCP320) \
+  X(tazu_gfini) \
+  X(tazu_gfcopy) \
+  X(tazu_gfdec) \
+  X(tazu_gfinc) \
+  X(tazu_dpminit) \
+  X(tazu_PCP2Load) \
+  X(tazu_PCP2BLoad) \
+  X(tazu_GetQVXFormat) \
+  X(tazu_PCPDecode) \
+  X(tazu_PCPDiffPos) \
+  X(tazu_PCPSaveA) \
+  X(tazu_PCPSaveD) \
+  X(tazu_PCPEncode) \
+  X(chibi_Init) \
+  X(chibi_Free) \
+  X(chibi_GetInfo) \
+  X(chibi_AllFree) \
+  X(chibi_Get) \
+  X(chibi_GetF) \
+  X(chibi_Compress) \
+  X(chibi_Put) \
+  X(chibi_SetCLIP) \
+  X(chibi_PutM) \
+  X(chibi_LoadQV) \
+  X(chibi_LoadQVX) \
+  X(tazu_dsinit) \
+  X(tazu_dsexit) \
+  X(tazu_dsfree) \
+  X(tazu_dsdup) \
+  X(tazu_dsload) \
+  X(tazu_dsloadB) \
+  X(tazu_dsplay) \
+  X(tazu_dsstop) \
+  X(tazu_dsstopall) \
+  X(tazu_dsstat) \
+  X(tazu_dssetvol) \
+  X(tazu_dssetpan) \
+  X(tazu_dssetfreq) \
+  X(tazu_dsgetfreq) \
+  X(tazu_dsgetpos) \
+  X(tazu_KWSupportSet) \
+  X(tazu_KWSupportXOR) \
+  X(tazu_countset) \
+  X(tazu_count) \
+  X(tazu_countlook) \
+  X(tazu_counter) \
+  X(tazu_JoyGet) \
+  X(tazu_GetSysColor) \
+  X(tazu_frename) \
+  X(tazu_fattrib) \
+  X(tazu_fgetattr) \
+  X(tazu_InitBGMAP) \
+  X(tazu_ChkBGMAP) \
+  X(tazu_SetBGMAP) \
+  X(tazu_GetBGMAP)
+// clang-format on
 
 using Fn = std::int32_t (*)(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t);
 
