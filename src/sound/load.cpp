@@ -90,13 +90,12 @@ std::int32_t load_into(SoundSlot* slot, std::uint8_t* block, std::int32_t got) {
     slot->buffer->Restore();
     r = slot->buffer->Lock(0, length, &p1, &n1, &p2, &n2, 0);
   }
-  // A buffer that cannot be locked stays in the slot without its samples.
-  if (r == DS_OK) {
-    const DWORD c1 = std::min(n1, length);
-    if (p1 != nullptr) std::memcpy(p1, samples, c1);
-    if (n2 != 0 && p2 != nullptr) std::memcpy(p2, samples + c1, std::min(n2, length - c1));
-    slot->buffer->Unlock(p1, n1, p2, n2);
-  }
+  // A buffer that cannot take its samples would play noise or silence: not a loaded sound.
+  if (r != DS_OK) return load_failed(slot, block);
+  const DWORD c1 = std::min(n1, length);
+  if (p1 != nullptr) std::memcpy(p1, samples, c1);
+  if (n2 != 0 && p2 != nullptr) std::memcpy(p2, samples + c1, std::min(n2, length - c1));
+  slot->buffer->Unlock(p1, n1, p2, n2);
   std::free(block);
 
   slot->buffer->GetVolume(&slot->volume);

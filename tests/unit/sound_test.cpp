@@ -545,6 +545,17 @@ TEST_F(Sound, DirectSoundFailuresLeaveTheSlotEmpty) {
   const Case cases[] = {
       {"create fails", [] { ds::script().createBuffer = {DSERR_OUTOFMEMORY}; }, false},
       {"create gives nothing", [] { ds::script().createBufferGivesNothing = true; }, false},
+      {"lock lost twice",
+       [] {
+         ds::script().lock = {DSERR_BUFFERLOST, DSERR_BUFFERLOST};
+       },
+       true},
+      {"lock fails at once", [] { ds::script().lock = {DSERR_INVALIDCALL}; }, true},
+      {"lock fails after restore",
+       [] {
+         ds::script().lock = {DSERR_BUFFERLOST, DSERR_INVALIDPARAM};
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,53 +569,6 @@ TEST_F(Sound, DirectSoundFailuresLeaveTheSlotEmpty) {
     EXPECT_EQ(ds::buffers().size(), made + (c.created ? 1 : 0));
     EXPECT_EQ(secondary_alive(), 0);
     EXPECT_TRUE(ds::calls(ds::Op::Unlock).empty());
-    ds::script() = {};
-  }
-}
-
-// A buffer that cannot be locked is still the loaded sound, silent: nothing is copied or
-// unlocked, and the slot takes the buffer's values as after any load.
-TEST_F(Sound, LockFailureKeepsTheBufferWithoutSamples) {
-  ASSERT_EQ(open(), 0);
-  const Bytes w = fixture::simple_wave(fixture::pattern(64, 1), 1, 11025, 8);
-  const std::string path = put("a.wav", w);
-  struct Case {
-    const char* name;
-    std::vector<HRESULT> locks;
-    std::vector<ds::Op> ops;  // Lock, Restore and Unlock calls, in order
-  };
-  const Case cases[] = {
-      {"lost twice",
-       {DSERR_BUFFERLOST, DSERR_BUFFERLOST},
-       {ds::Op::Lock, ds::Op::Restore, ds::Op::Lock}},
-      {"fails at once", {DSERR_INVALIDCALL}, {ds::Op::Lock}},
-      {"fails after restore",
-       {DSERR_BUFFERLOST, DSERR_INVALIDPARAM},
-       {ds::Op::Lock, ds::Op::Restore, ds::Op::Lock}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IDirectSoundBuffer* before = sound_in(5, fixture::pattern(16));
-    g_sound.soundTable[5].frequency = 1;
-    ds::script().lock = c.locks;
-    ds::script().newVolume = -900;
-    ds::clear_calls();
-    EXPECT_EQ(load(path, I(w.size()), 5), 0);
-    IDirectSoundBuffer* b = g_sound.soundTable[5].buffer;
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(b, before);
-    EXPECT_EQ(ds::state(before)->refs, 0);
-    EXPECT_EQ(buffer_bytes(b), Bytes(64, 0));
-    EXPECT_EQ(ds::state(b)->locked, 0);
-    std::vector<ds::Op> ops;
-    for (const ds::Call& call : ds::calls()) {
-      if (call.op == ds::Op::Lock || call.op == ds::Op::Restore || call.op == ds::Op::Unlock)
-        ops.push_back(call.op);
-    }
-    EXPECT_EQ(ops, c.ops);
-    EXPECT_EQ(g_sound.soundTable[5].volume, -900);
-    EXPECT_EQ(g_sound.soundTable[5].frequency, 11025u);
-    EXPECT_EQ(secondary_alive(), 1);
     ds::script() = {};
   }
 }
