@@ -92,6 +92,9 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
   if (w <= 0 || h <= 0) return;
   const Surface s = surface8(surface);
   if (s.empty()) return;
+  // An image wider than the surface cannot lie on it: its rows would overlap in memory and a
+  // hostile file could make every run cover the buffer again. Such an image draws nothing.
+  if (w > s.width && h > 1) return;
 
   const Layout L = byColumns ? Layout{s.offset(s.curX, s.curY), 1, -s.stride(), h, s.size()}
                              : Layout{s.offset(s.curX, s.curY), -s.stride(), 1, w, s.size()};

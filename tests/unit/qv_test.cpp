@@ -219,25 +219,29 @@ TEST(QvDecode, PixelsOutsideTheBufferAreSkipped) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(decode(*c.block, 4, 3, c.x, c.y), c.want);
   }
-  // An image wider than the screen writes its rows over each other in stream order.
+  // A single row wider than the screen goes on through the buffer; an image of several rows
+  // wider than the screen cannot lie on it (its rows would overlap) and draws nothing.
   EXPECT_EQ(decode(fixture::qv("QV00", 4, 1, {px({1, 2, 3, 4})}), 2, 2, 0, 1),
             Picture({"34", "12"}));
   EXPECT_EQ(decode(fixture::qv("QV00", 4, 2, {px({1, 2, 3, 4, 5, 6, 7, 8})}), 2, 3, 0, 1),
-            Picture({"34", "78", "56"}));
+            Picture({"..", "..", ".."}));
   EXPECT_EQ(decode(fixture::qv("QV01", 3, 2, {fill(1, 2), px({2, 3}), fill(4, 2)}), 2, 2, 0, 0),
-            Picture({"42", "13"}));
+            Picture({"..", ".."}));
 }
 
 TEST(QvDecode, HostileSizesCostOnlyWhatLandsInside) {
   // Huge images and positions: long runs over lines that all miss the buffer finish at once.
   const Bytes runs =
-      fixture::qv("QV00", INT32_MAX, INT32_MAX,
+      fixture::qv("QV00", 16, INT32_MAX,
                   {fill(1, 0xFFFFFF), fill(2, 0xFFFFFF), skip(0), fill(3, 0xFFFFFF), px({4, 5})});
   const Bytes colRuns =
-      fixture::qv("QV01", 65536, 65536, {fill(1, 0xFFFFFF), fill(2, 0xFFFFFF), px({4, 5})});
-  // At (0, 0) the rows image's first run covers the top row; the columns image's second run
-  // comes back round to pixel (0, 0) through the columns that wrap in the buffer.
-  for (auto [b, atOrigin] : {std::pair{&runs, 1}, {&colRuns, 2}}) {
+      fixture::qv("QV01", 16, 65536, {fill(1, 0xFFFFFF), fill(2, 0xFFFFFF), px({4, 5})});
+  const Bytes tooWide =
+      fixture::qv("QV00", INT32_MAX, INT32_MAX, {fill(1, 0xFFFFFF), fill(2, 0xFFFFFF)});
+  // At (0, 0) the rows image's first run covers the top row, as does the columns image's
+  // first run (its first column is 65536 rows long); an image wider than the screen draws
+  // nothing.
+  for (auto [b, atOrigin] : {std::pair{&runs, 1}, {&colRuns, 1}, {&tooWide, int{kBg}}}) {
     for (auto [x, y] : {std::pair{INT32_MIN, INT32_MIN},
                         {INT32_MAX, INT32_MAX},
                         {0, INT32_MIN},
