@@ -48,12 +48,15 @@ def main():
     ap.add_argument("--dll", required=True)
     ap.add_argument("--def", dest="deffile", required=True)
     ap.add_argument("--expected", required=True)
+    ap.add_argument("--count", type=int, help="number of exports the plugin must have")
     a = ap.parse_args()
 
     expected = read_expected(a.expected)
     problems = []
     if len(set(expected)) != len(expected):
         problems.append("expected list has duplicates")
+    if a.count is not None and len(expected) != a.count:
+        problems.append("%d exports expected, the plugin has %d" % (a.count, len(expected)))
     want = set(expected) | {"_%s@16" % n for n in expected}
 
     def_names = read_def(a.deffile)

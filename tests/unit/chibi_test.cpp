@@ -616,11 +616,21 @@ TEST_F(ChibiLoad, EntryIndexAndSlotRange) {
   }
   EXPECT_EQ(loadQVX(4, "two.qvx", 1, -1), 0);
   EXPECT_EQ(top_down(4), (Bytes{3, 4}));
+  // The slot number is looked at after the magic (and the index) but before the size: an
+  // image too big to allocate is never reached, while a bad index is still reported.
+  fixture::Qv huge{"QV00", 2, 1, {px({1, 2})}};
+  huge.dataSize = 0x80000000u;
+  ASSERT_TRUE(write_file("huge.qv", fixture::qv(huge)));
+  ASSERT_TRUE(write_file("huge.qvx", fixture::qvx({fixture::qv(huge)})));
   for (std::int64_t n : {-1, 2048}) {
     EXPECT_EQ(loadQV(n, "a.qv", -1), 0);
     EXPECT_EQ(loadQVX(n, "two.qvx", 0, -1), 0);
+    EXPECT_EQ(loadQV(n, "huge.qv", -1), 0) << n;
+    EXPECT_EQ(loadQVX(n, "huge.qvx", 0, -1), 0) << n;
+    EXPECT_EQ(loadQVX(n, "two.qvx", 2, -1), -1) << n;
   }
   EXPECT_EQ(slot(4).width, 1);
+  EXPECT_EQ(loadQV(4, "huge.qv", -1), -100);  // in range, the size is read and refused
 }
 
 TEST_F(ChibiLoad, BackgroundSlots) {

@@ -149,6 +149,10 @@ TEST_F(Sound, DsinitStatusTable) {
     c.arrange();
     EXPECT_EQ(open(c.rate), -c.status);
     EXPECT_EQ(g_sound.soundDevice != nullptr, c.open);
+    // The primary buffer's values are read only once its format is set.
+    const bool formatSet = c.rate >= 0 && c.status == 0;
+    EXPECT_EQ(ds::calls(ds::Op::GetVolume).size(), formatSet ? 1u : 0u);
+    EXPECT_EQ(ds::calls(ds::Op::GetFrequency).size(), formatSet ? 1u : 0u);
     // A device that is given up is released.
     if (!c.open && !ds::devices().empty()) {
       EXPECT_EQ(ds::devices().back()->refs, 0);

@@ -141,3 +141,44 @@ WTEST(chibi, capture_and_draw_stay_inside) {
   CHECK_EQ(call_decorated("chibi_AllFree"), 0);
   for (int n : {9, 10, 11}) CHECK_EQ(call("chibi_GetInfo", n, 1), 0);
 }
+
+// The container loader through the DLL: entry and background arguments in their places, the
+// index test, then releasing one slot or a range, and a second chibi_Init that keeps slots.
+WTEST(chibi, container_entries_over_a_background) {
+  fixture::TempFiles files;
+  const Bytes small = fixture::qv("QV00", 2, 1, {fixture::px({1, 2})});
+  const Bytes holes = fixture::qv("QV10", 4, 2,
+                                  {fixture::px({3}), fixture::skip(2), fixture::px({4, 5}),
+                                   fixture::skip(2), fixture::px({6})});
+  CHECK(files.write("wt_chibi_box.qvx", fixture::qvx({small, holes})));
+
+  Screen bg(4, 2);
+  bg.fill(9);
+  bg.at(0, 0);
+  CHECK_EQ(call("chibi_Get", bg.arg(), 20, 4, 2), 0);
+  CHECK_EQ(call_decorated("chibi_LoadQVX", 21, addr("wt_chibi_box.qvx"), 1, 20), 0);
+  CHECK_EQ(call("chibi_GetInfo", 21, 1), -4);
+  CHECK_EQ(call("chibi_GetInfo", 21, 2), -2);
+  for (std::uint32_t index : {2u, kNone}) {
+    CHECK_EQ(call("chibi_LoadQVX", 21, addr("wt_chibi_box.qvx"), index, 20), -1);
+    CHECK_EQ(call("chibi_GetInfo", 21, 1), -4);
+  }
+
+  Screen s(6, 3);
+  s.at(1, 1);
+  CHECK_EQ(call("chibi_Put", s.arg(), 21, 0), 0);
+  const int want[2][4] = {{3, 9, 9, 4}, {5, 9, 9, 6}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) CHECK_EQ(s.px(1 + x, 1 + y), want[y][x]);
+  CHECK(s.guards_intact());
+
+  CHECK_EQ(call("chibi_Free", 21, 20), 0);  // first above last: the first alone
+  CHECK_EQ(call("chibi_GetInfo", 21, 1), 0);
+  CHECK_EQ(call("chibi_GetInfo", 20, 1), -4);
+  CHECK_EQ(call("chibi_Init"), 0);
+  CHECK_EQ(call("chibi_LoadQVX", 22, addr("wt_chibi_box.qvx"), 0, kNone), 0);
+  CHECK_EQ(call_decorated("chibi_Init"), 0);  // already initialised: slots stay
+  CHECK_EQ(call("chibi_GetInfo", 22, 1), -2);
+  CHECK_EQ(call_decorated("chibi_Free", 0xFFFFFFFDu, 22), 0);  // -3 clamps to 0
+  for (int n : {20, 22}) CHECK_EQ(call("chibi_GetInfo", n, 1), 0);
+}

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Checks the script author's header and help file against the plugin's exports.
+
+Veskaro.as: every export declared in the old style (unquoted DLL name), four argument words,
+each of a kind the export accepts in that position; no name outside the export list; script
+names unique. Veskaro.hs: one entry per export, every variant named in its export's entry,
+the header fields present, ASCII only. With --dll the DLL's own export table is read too:
+every name it exports must be declared, and under its decorated name as well.
+
+--selftest breaks a copy of the header in known ways and expects each break to be reported.
+"""
+import argparse
+import re
+import subprocess
+import sys
+
+# Argument kinds per export: i integer, s screen, v variable, t string, a archive text,
+# x ignored.
+EXPORTS = {
+    "tazu_GetTazuVER": "xxxv",
+    "tazu_fset": "sxxx", "tazu_tset": "sxxx", "tazu_copyset": "iiii", "tazu_gcopy": "iiii",
+    "tazu_gcopy2": "ixxx", "tazu_gcopy2e": "ixxx",
+    "tazu_GFade": "iixx", "tazu_GFade2": "vxxx",
+    "tazu_polycopy": "iiii", "tazu_zoomcopy": "iiii",
+    "tazu_rotset": "iiix", "tazu_rotpos": "iiii", "tazu_rotclip": "iiii", "tazu_rotcopy": "iiii",
+    "tazu_meshcpy": "iiii", "tazu_meshcopy": "iiix", "tazu_meshboxs": "iiix",
+    "tazu_MeshBOX": "siii",
+    "tazu_mozcopy": "iiii", "tazu_fillcopy": "iiii", "tazu_tilecopy": "iiii",
+    "tazu_HGCP320": "ixxx",
+    "tazu_gfini": "siix", "tazu_gfcopy": "sixx", "tazu_gfdec": "iiix", "tazu_gfinc": "iiix",
+    "tazu_dpminit": "xxxa",
+    "tazu_PCP2Load": "stxa", "tazu_PCP2BLoad": "stia", "tazu_GetQVXFormat": "xtia",
+    "tazu_PCPDecode": "siix", "tazu_PCPDiffPos": "xxxx", "tazu_PCPSaveA": "xxxx",
+    "tazu_PCPSaveD": "xxxx", "tazu_PCPEncode": "xxxx",
+    "chibi_Init": "xxxx", "chibi_Free": "iixx", "chibi_GetInfo": "iixx", "chibi_AllFree": "xxxx",
+    "chibi_Get": "siii", "chibi_GetF": "siii",
+    "chibi_Compress": "ixxx", "chibi_Put": "siix", "chibi_SetCLIP": "iiii", "chibi_PutM": "siix",
+    "chibi_LoadQV": "itia", "chibi_LoadQVX": "itii",
+    "tazu_dsinit": "siii", "tazu_dsexit": "xxxx", "tazu_dsfree": "ixxx", "tazu_dsdup": "iixx",
+    "tazu_dsload": "tiia", "tazu_dsloadB": "tiia",
+    "tazu_dsplay": "iiix", "tazu_dsstop": "ixxx", "tazu_dsstopall": "xxxx", "tazu_dsstat": "ixxx",
+    "tazu_dssetvol": "iixx", "tazu_dssetpan": "iixx", "tazu_dssetfreq": "iixx",
+    "tazu_dsgetfreq": "ixxx", "tazu_dsgetpos": "vixx",
+    "tazu_KWSupportSet": "vxxx", "tazu_KWSupportXOR": "vixx", "tazu_countset": "xxxx",
+    "tazu_count": "xxxx", "tazu_countlook": "xxxx", "tazu_counter": "xxxx",
+    "tazu_JoyGet": "viix", "tazu_GetSysColor": "ixxx", "tazu_frename": "ttxx",
+    "tazu_fattrib": "xtix", "tazu_fgetattr": "vtxx",
+    "tazu_InitBGMAP": "viix", "tazu_ChkBGMAP": "viix", "tazu_SetBGMAP": "iiix",
+    "tazu_GetBGMAP": "iixx",
+}
+
+# What a declared argument word may be, per kind. A screen may come as the current screen or
+# as a variable filled by mref; a string as a string or a string variable; an archive text
+# also as the host's own packed-data text.
+ACCEPTS = {
+    "i": {"int", "sptr"},
+    "s": {"screen", "var"},
+    "v": {"var", "refstr"},
+    "t": {"str", "sptr", "var"},
+    "a": {"str", "sptr", "var", "archive"},
+    "x": {"int", "sptr", "var", "str", "screen", "refstr", "archive", "null"},
+}
+TYPE_WORDS = {"int": "int", "var": "var", "str": "str", "sptr": "sptr", "bmscr": "screen",
+              "prefstr": "refstr", "nullptr": "null"}
+
+# Constants whose values scripts test.
+CONSTANTS = {
+    "VSK_SND_PLAYING": 1, "VSK_SND_BUFFERLOST": 2, "VSK_SND_LOOPING": 4,
+    "VSK_DS_COOPLEVEL": 2, "VSK_DS_EMPTYSLOT": 2, "VSK_DS_NOPRIMARY": 3, "VSK_DS_FORMAT": 4,
+    "VSK_DS_NOPRIMARYBUF": 31, "VSK_DS_BADFORMAT": 41, "VSK_DS_INVALIDCALL": 42,
+    "VSK_DS_INVALIDPARAM": 43, "VSK_DS_OUTOFMEMORY": 44, "VSK_DS_PRIOLEVELNEEDED": 45,
+    "VSK_DS_UNSUPPORTED": 46,
+    "VSK_ATTR_READONLY": 1, "VSK_ATTR_HIDDEN": 2, "VSK_ATTR_DIRECTORY": 16, "VSK_ATTR_ARCHIVE": 32,
+    "VSK_JOY_LEFT": 1, "VSK_JOY_UP": 2, "VSK_JOY_RIGHT": 4, "VSK_JOY_DOWN": 8,
+    "VSK_JOY_BUTTON1": 16, "VSK_JOY_BUTTON2": 32, "VSK_JOY_BUTTON3": 64, "VSK_JOY_BUTTON4": 128,
+    "VSK_QV_FILL": 48, "VSK_QV_SKIP": 49, "VSK_NOMEM": 100,
+}
+
+HELP_HEADER_FIELDS = ["%dll", "%ver", "%date", "%author", "%group", "%type", "%note", "%port"]
+
+
+def hsp_number(tok):
+    tok = tok.strip()
+    neg = tok.startswith("-")
+    if neg:
+        tok = tok[1:]
+    if tok.startswith("$"):
+        v = int(tok[1:], 16)
+    elif tok.lower().startswith("0x"):
+        v = int(tok[2:], 16)
+    else:
+        v = int(tok)
+    return -v if neg else v
+
+
+def code_words(code):
+    """Argument words of an old-style numeric type code."""
+    known = 0x3 | 0x4 | 0x10 | 0x20
+    if code & ~known or (code & 3) == 3 or (code & 0x30) == 0x30:
+        return None
+    first = {0: "int", 1: "var", 2: "screen"}[code & 3]
+    second = "str" if code & 4 else "int"
+    fourth = "refstr" if code & 0x10 else "archive" if code & 0x20 else "int"
+    return [first, second, "int", fourth]
+
+
+def strip_comment(line):
+    out, quoted = [], False
+    for i, ch in enumerate(line):
+        if ch == '"':
+            quoted = not quoted
+        if not quoted and (ch == ";" or line.startswith("//", i)):
+            break
+        out.append(ch)
+    return "".join(out).strip()
+
+
+def parse_header(text):
+    """Returns (declarations, constants, problems); a declaration is (script, dll, words, line)."""
+    decls, consts, problems = [], {}, []
+    uselib = False
+    for no, raw in enumerate(text.splitlines(), 1):
+        line = strip_comment(raw)
+        if not line:
+            continue
+        if re.match(r"#uselib\s+\"Veskaro\.dll\"$", line, re.I):
+            uselib = True
+            continue
+        m = re.match(r"#const\s+(?:global\s+)?(\w+)\s+(\S+)$", line)
+        if m:
+            try:
+                consts[m.group(1)] = hsp_number(m.group(2))
+            except ValueError:
+                problems.append("line %d: constant %s is not a number" % (no, m.group(1)))
+            continue
+        if not line.startswith("#func"):
+            continue
+        m = re.match(r"#func\s+(?:global\s+)?(\w+)\s+(?:onexit\s+)?(\"[^\"]*\"|\S+)\s*(.*)$", line)
+        if not m:
+            problems.append("line %d: cannot read the declaration" % no)
+            continue
+        script, dll, types = m.group(1), m.group(2), m.group(3).strip()
+        if dll.startswith('"'):
+            problems.append("line %d: %s names its DLL function in quotes (new style: stat would "
+                            "not be the negated result)" % (no, script))
+            dll = dll.strip('"')
+        if types.startswith("$") or re.fullmatch(r"\d+", types or "x"):
+            words = code_words(hsp_number(types))
+            if words is None:
+                problems.append("line %d: %s has an unknown type code %s" % (no, script, types))
+                continue
+        else:
+            names = [t.strip().lower() for t in types.split(",")] if types else []
+            bad = [t for t in names if t not in TYPE_WORDS]
+            if bad:
+                problems.append("line %d: %s has unknown types %s" % (no, script, bad))
+                continue
+            words = [TYPE_WORDS[t] for t in names]
+        decls.append((script, dll, words, no))
+    if not uselib:
+        problems.append('no #uselib "Veskaro.dll"')
+    return decls, consts, problems
+
+
+def check_header(text, dll_exports=None):
+    decls, consts, problems = parse_header(text)
+    seen_script, by_export = {}, {}
+    for script, dll, words, no in decls:
+        if script in seen_script:
+            problems.append("line %d: script name %s declared twice" % (no, script))
+        seen_script[script] = no
+        if dll not in EXPORTS:
+            problems.append("line %d: %s calls %s, which the plugin does not export" % (no, script, dll))
+            continue
+        if len(words) != 4:
+            problems.append("line %d: %s passes %d argument words, the export takes 4" %
+                            (no, script, len(words)))
+            continue
+        for i, (kind, word) in enumerate(zip(EXPORTS[dll], words), 1):
+            if word not in ACCEPTS[kind]:
+                problems.append("line %d: %s argument %d is %s, the export takes %s there" %
+                                (no, script, i, word, {"i": "an integer", "s": "a screen",
+                                 "v": "a variable", "t": "a string", "a": "an archive text",
+                                 "x": "nothing"}[kind]))
+        if words in [w for w, _ in by_export.get(dll, [])]:
+            problems.append("line %d: %s repeats an earlier declaration of %s" % (no, script, dll))
+        by_export.setdefault(dll, []).append((words, script))
+    missing = sorted(set(EXPORTS) - set(by_export))
+    if missing:
+        problems.append("exports not declared: %s" % missing)
+    for name, want in CONSTANTS.items():
+        if name not in consts:
+            problems.append("constant %s missing" % name)
+        elif consts[name] != want:
+            problems.append("constant %s is %d, should be %d" % (name, consts[name], want))
+    if dll_exports is not None:
+        plain = {n for n in dll_exports if not n.startswith("_")}
+        for n in sorted(plain):
+            if n not in by_export:
+                problems.append("the DLL exports %s, the header does not declare it" % n)
+            if "_%s@16" % n not in dll_exports:
+                problems.append("the DLL lacks the decorated name _%s@16 that the header uses" % n)
+    return problems, by_export
+
+
+def check_help(text, by_export):
+    problems = []
+    try:
+        text.encode("ascii")
+    except UnicodeEncodeError as e:
+        problems.append("help file is not ASCII (offset %d)" % e.start)
+    parts = re.split(r"^%index[ \t]*\n", text, flags=re.M)
+    head, entries = parts[0], parts[1:]
+    for field in HELP_HEADER_FIELDS:
+        if not re.search(r"^%s\s*$" % field, head, re.M):
+            problems.append("help header lacks %s" % field)
+    seen = {}
+    for body in entries:
+        lines = body.splitlines()
+        name = lines[0].strip() if lines else ""
+        if name in seen:
+            problems.append("help has two entries for %s" % name)
+        seen[name] = body
+        if name not in EXPORTS:
+            problems.append("help entry %s is not an export" % name)
+            continue
+        for field in ("%prm", "%inst", "%sample", "%href"):
+            if not re.search(r"^%s\s*$" % field, body, re.M):
+                problems.append("help entry %s lacks %s" % (name, field))
+        if len(lines) < 2 or not lines[1].strip() or lines[1].startswith("%"):
+            problems.append("help entry %s lacks its one-line summary" % name)
+        for _, script in by_export.get(name, []):
+            if not re.search(r"\b%s\b" % re.escape(script), body):
+                problems.append("help entry %s does not name its variant %s" % (name, script))
+    missing = sorted(set(EXPORTS) - set(seen))
+    if missing:
+        problems.append("help lacks entries for %s" % missing)
+    return problems
+
+
+def check_samples(paths, decls, consts):
+    """Every plugin call and constant a sample uses is one the header declares."""
+    problems = []
+    scripts = {d[0] for d in decls}
+    for path in paths:
+        text = open(path, encoding="utf-8", errors="replace").read()
+        if path.endswith(".md"):  # the script blocks of a page
+            text = "\n".join(b for b in re.findall(r"^```[^\n]*\n(.*?)^```", text, re.S | re.M)
+                              if "#include" in b)
+        try:
+            text.encode("ascii")
+        except UnicodeEncodeError:
+            problems.append("%s is not ASCII" % path)
+        if '#include "Veskaro.as"' not in text:
+            problems.append("%s does not include Veskaro.as" % path)
+        code = "\n".join(strip_comment(l) for l in text.splitlines())
+        code = re.sub(r'"[^"]*"', '""', code)
+        for word in sorted(set(re.findall(r"\b(?:tazu|chibi)_\w+", code)) - scripts):
+            problems.append("%s calls %s, which the header does not declare" % (path, word))
+        for word in sorted(set(re.findall(r"\bVSK_\w+", code)) - set(consts)):
+            problems.append("%s uses %s, which the header does not define" % (path, word))
+    return problems
+
+
+def dll_export_names(objdump, dll):
+    out = subprocess.run([objdump, "-p", dll], check=True, capture_output=True, text=True).stdout
+    m = re.search(r"\[Ordinal/Name Pointer\] Table\n(.*?)(\n\n|\Z)", out, re.S)
+    names = set()
+    if m:
+        for line in m.group(1).splitlines():
+            mm = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
+            if mm:
+                names.add(mm.group(1))
+    return names
+
+
+def selftest(header_text, help_text):
+    """Each break must be reported; the unbroken files must pass."""
+    def sub(pattern, repl):
+        out, n = re.subn(pattern, repl, header_text, count=1, flags=re.M)
+        assert n == 1, pattern
+        return out
+
+    cases = [
+        ("quoted DLL name", sub(r"^(#func\s+tazu_fset\s+)tazu_fset", r'\1"tazu_fset"'), None),
+        ("three words", sub(r"^(#func\s+tazu_copyset\s+tazu_copyset\s+)int,int,int,int",
+                            r"\1int,int,int"), None),
+        ("integer for a variable", sub(r"^(#func\s+tazu_GFade2\s+tazu_GFade2\s+)var", r"\1int"), None),
+        ("integer for a screen", sub(r"^(#func\s+chibi_Put\s+chibi_Put\s+)\$2", r"\1$0"), None),
+        ("string for an integer", sub(r"^(#func\s+tazu_dsplay\s+tazu_dsplay\s+)int", r"\1str"), None),
+        ("declaration removed", sub(r"^#func\s+tazu_counter\s.*$", ""), None),
+        ("unknown export", header_text + "\n#func tazu_nothing tazu_nothing $0\n", None),
+        ("script name twice", header_text + "\n#func tazu_fset tazu_tset $2\n", None),
+        ("wrong constant", sub(r"^(#const\s+VSK_SND_LOOPING\s+)\S+", r"\g<1>8"), None),
+        ("export missing from the header but in the DLL", sub(r"^#func\s+tazu_counter\s.*$", ""),
+         {"tazu_counter", "_tazu_counter@16"}),
+    ]
+    failures = []
+    problems, by_export = check_header(header_text)
+    problems += check_help(help_text, by_export)
+    if problems:
+        failures.append("the unbroken files fail: %s" % problems[:3])
+    for label, text, dll in cases:
+        if not check_header(text, dll)[0]:
+            failures.append("not reported: %s" % label)
+    for label, text in [
+        ("help entry removed", re.sub(r"^%index\s*\ntazu_gcopy2e\s*\n", "%index\ntazu_gcopy2x\n",
+                                      help_text, flags=re.M)),
+        ("non-ASCII help", help_text + "\n\u00e9\n"),
+        ("variant not named", help_text.replace("tazu_fset_var", "tazu_fset_other")),
+    ]:
+        if not check_help(text, by_export):
+            failures.append("not reported: %s" % label)
+    return failures, len(cases) + 3
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--header", required=True)
+    ap.add_argument("--help-file", required=True)
+    ap.add_argument("--objdump")
+    ap.add_argument("--dll")
+    ap.add_argument("--selftest", action="store_true")
+    ap.add_argument("--samples", nargs="*", default=[])
+    a = ap.parse_args()
+    header = open(a.header, encoding="ascii", errors="replace").read()
+    helptext = open(a.help_file, encoding="utf-8", errors="replace").read()
+
+    if a.selftest:
+        failures, n = selftest(header, helptext)
+        for f in failures:
+            print("FAIL:", f)
+        print("%d breaks tried, %d missed" % (n, len(failures)))
+        return 1 if failures else 0
+
+    dll = dll_export_names(a.objdump, a.dll) if a.dll else None
+    problems, by_export = check_header(header, dll)
+    problems += check_help(helptext, by_export)
+    decls, consts, _ = parse_header(header)
+    problems += check_samples(a.samples, decls, consts)
+    for p in problems:
+        print("FAIL:", p)
+    decl = sum(len(v) for v in by_export.values())
+    print("%d declarations of %d exports" % (decl, len(by_export)))
+    if dll is not None:
+        plain = {n for n in dll if not n.startswith("_")}
+        waiting = sorted(set(EXPORTS) - plain)
+        print("the DLL exports %d of the %d; not yet built: %s" % (len(plain), len(EXPORTS),
+                                                                   " ".join(waiting) or "none"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

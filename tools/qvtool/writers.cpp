@@ -1,0 +1,188 @@
+#include "writers.h"
+
+#include <cstring>
+#include <set>
+
+#include "encode.h"
+#include "formats/qv.h"
+#include "sound/wave.h"
+
+namespace qvtool {
+namespace {
+
+void check_total(std::uint64_t total, const char* what) {
+  if (total > kMaxFileBytes) {
+    throw Error(std::string("the ") + what + " would be " + std::to_string(total) +
+                " bytes, more than the plugin can address (2147483647)");
+  }
+}
+
+bool is_variant(const std::uint8_t* m) {
+  return m[0] == 'Q' && m[1] == 'V' && (m[2] == '0' || m[2] == '1') && (m[3] == '0' || m[3] == '1');
+}
+
+}  // namespace
+
+void check_qv_block(const Bytes& b, const std::string& name) {
+  if (b.size() < static_cast<std::size_t>(kHeaderBytes)) {
+    throw Error(name + ": not a QV image (shorter than its 19-byte header)");
+  }
+  if (!is_variant(b.data())) {
+    if (vsk::qv_magic_in_range(get_le(b.data(), 4))) {
+      throw Error(name + ": magic \"" + std::string(b.begin(), b.begin() + 4) +
+                  "\" is no QV variant; the plugin would read it and draw nothing");
+    }
+    throw Error(name + ": not a QV image");
+  }
+  const std::uint32_t size = get_le(&b[4], 4);
+  if (size != b.size()) {
+    throw Error(name + ": corrupt QV image: its header says " + std::to_string(size) +
+                " bytes, the file holds " + std::to_string(b.size()));
+  }
+  const auto w = static_cast<std::int32_t>(get_le(&b[8], 4));
+  const auto h = static_cast<std::int32_t>(get_le(&b[12], 4));
+  if (w <= 0 || h <= 0) {
+    throw Error(name + ": the QV image is " + std::to_string(w) + " x " + std::to_string(h) +
+                "; the plugin draws nothing");
+  }
+}
+
+Bytes make_qvx(const std::vector<Bytes>& entries) {
+  std::uint64_t total = 8 + 4 * (entries.size() + 1);
+  for (const Bytes& e : entries) total += e.size();
+  check_total(total, "container");
+  Bytes b;
+  b.reserve(static_cast<std::size_t>(total));
+  put_le(b, vsk::kQvxMagic, 4);
+  put_le(b, entries.size(), 4);
+  std::uint64_t pos = 8 + 4 * (entries.size() + 1);
+  for (const Bytes& e : entries) {
+    put_le(b, pos, 4);
+    pos += e.size();
+  }
+  put_le(b, 0, 4);
+  for (const Bytes& e : entries) b.insert(b.end(), e.begin(), e.end());
+  return b;
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+void check_entry_name(const std::string& name) {
+  if (name.empty()) throw Error("an entry name is empty; no request can find it");
+  if (name.size() > kMaxEntryName) {
+    throw Error("entry name \"" + name + "\" is " + std::to_string(name.size()) +
+                " bytes; the reader only finds names of at most 23 bytes");
+  }
+  if (name.find('\0') != std::string::npos) throw Error("an entry name holds a NUL byte");
+  if (lower_ascii(name) != name) {
+    throw Error("entry name \"" + name +
+                "\" holds a capital letter; the reader lower-cases every request and would "
+                "never find it: give the name in lower case");
+  }
+}
+
+Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
+  if (front.size() > start) {
+    throw Error("the file in front is " + std::to_string(front.size()) +
+                " bytes, more than the start position " + std::to_string(start));
+  }
+  std::set<std::string> seen;
+  for (const ArchiveEntry& e : entries) {
+    if (!seen.insert(e.name).second) {
+      throw Error("entry name \"" + e.name + "\" is given twice; the reader only finds the first");
+    }
+  }
+  const std::uint64_t directory = 16 + 32 * std::uint64_t{entries.size()};
+  std::uint64_t total = std::uint64_t{start} + directory;
+  for (const ArchiveEntry& e : entries) total += e.data.size();
+  check_total(total, "archive");
+
+  Bytes b(front);
+  b.resize(start, 0);
+  put_text(b, "DPMX");
+  put_le(b, directory, 4);
+  put_le(b, entries.size(), 4);
+  put_le(b, 0, 4);
+  std::uint64_t pos = 0;
+  for (const ArchiveEntry& e : entries) {
+    Bytes record(32, 0);
+    std::memcpy(record.data(), e.name.data(), e.name.size());
+    set_le(record, 24, pos, 4);
+    set_le(record, 28, e.data.size(), 4);
+    b.insert(b.end(), record.begin(), record.end());
+    pos += e.data.size();
+  }
+  for (const ArchiveEntry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
+  return b;
+}
+
+bool is_masked(const Bytes& sound) {
+  return vsk::wave_is_masked(sound.data(), static_cast<std::int64_t>(sound.size()));
+}
+
+void check_sound(const Bytes& sound, const std::string& name) {
+  Bytes block(sound);
+  std::int64_t image = 0;
+  if (is_masked(sound)) {
+    if (sound.size() < static_cast<std::size_t>(vsk::kUnmaskReach)) {
+      throw Error(name + ": masked wave cut short (" + std::to_string(sound.size()) +
+                  " bytes, at least 132 expected)");
+    }
+    vsk::wave_unmask(block.data(), static_cast<std::int64_t>(block.size()));
+    image = vsk::kMaskedHeader;
+  }
+  vsk::WaveChunks chunks;
+  if (!vsk::wave_walk(block.data() + image, static_cast<std::int64_t>(block.size()) - image,
+                      &chunks)) {
+    throw Error(name +
+                ": not a RIFF WAVE sound the loader takes (it needs \"RIFF\", \"WAVE\", a "
+                "\"fmt \" chunk of at least 14 bytes and a \"data\" chunk with samples)");
+  }
+}
+
+Bytes mask_wave(const Bytes& image, const std::string& name) {
+  if (is_masked(image)) throw Error(name + ": already a masked wave");
+  check_sound(image, name);
+  if (image.size() < static_cast<std::size_t>(2 * vsk::kMaskSpan)) {
+    throw Error(name + ": a masked wave needs an image of at least 128 bytes; this one has " +
+                std::to_string(image.size()));
+  }
+  Bytes out(image.size() + 4);
+  vsk::wave_mask(image.data(), static_cast<std::int64_t>(image.size()), out.data());
+  return out;
+}
+
+Bytes unmask_wave(const Bytes& masked, const std::string& name) {
+  if (!is_masked(masked)) throw Error(name + ": not a masked wave (no \"TAZU\" magic)");
+  check_sound(masked, name);
+  Bytes block(masked);
+  vsk::wave_unmask(block.data(), static_cast<std::int64_t>(block.size()));
+  return Bytes(block.begin() + vsk::kMaskedHeader, block.end());
+}
+
+Bytes make_bank(const std::vector<Bytes>& sounds) {
+  std::uint64_t total = 8 + 4 * std::uint64_t{sounds.size()};
+  for (const Bytes& s : sounds) total += 4 + s.size();
+  check_total(total, "bank");
+  Bytes b;
+  b.reserve(static_cast<std::size_t>(total));
+  put_le(b, vsk::kBankMagic, 4);
+  put_le(b, sounds.size(), 4);
+  std::uint64_t pos = 8 + 4 * std::uint64_t{sounds.size()};
+  for (const Bytes& s : sounds) {
+    put_le(b, pos, 4);
+    pos += 4 + s.size();
+  }
+  for (const Bytes& s : sounds) {
+    put_le(b, s.size(), 4);
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  return b;
+}
+
+}  // namespace qvtool
