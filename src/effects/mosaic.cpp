@@ -97,7 +97,16 @@ struct Mosaic {
       const std::int64_t v = v0 + S * j;
       if (n > 0) {
         const Range cr = intersect(plane_cols(fs, j, n), plane_cols(ft, j, n));
-        for (std::int64_t i = cr.lo; i < cr.hi; ++i) cell(fs.at(i, j), S * i, v, S, ch);
+        if (S == 1 && ch == 1) {
+          // Each one-pixel cell is its own sample: a keyed byte copy in cell order.
+          const std::int64_t so = fs.at(0, j), to = ft.at(0, j);
+          for (std::int64_t i = cr.lo; i < cr.hi; ++i) {
+            const std::uint8_t p = src.pixels[so + i];
+            if (!(keyed && p == key)) dst.pixels[to + i] = p;
+          }
+        } else {
+          for (std::int64_t i = cr.lo; i < cr.hi; ++i) cell(fs.at(i, j), S * i, v, S, ch);
+        }
       }
       if (pw > 0 && !plane_cols(ps, j, 1).empty() && !plane_cols(pt, j, 1).empty())
         cell(ps.at(0, j), S * n, v, pw, ch);

@@ -264,4 +264,18 @@ TEST_F(Blocks, HostileAreasStayInsideBuffers) {
   for (auto b : t.mem) EXPECT_EQ(b, 0xEE);
 }
 
+// A row as long as the whole buffer and a huge height cover a full-size screen again and again;
+// one-pixel cells must cost no more per pixel than the other copies do.
+TEST_F(Blocks, OnePixelCellsOverAWholeScreenReturnQuickly) {
+  TestScreen s(640, 480), t(640, 480);
+  s.fill_pattern();
+  select(s, t);
+  t.fill(0xEE);
+  const auto t0 = std::chrono::steady_clock::now();
+  tazu_mozcopy(I(640 * 480), I(0x7FFFFFFF), I(1), I(7));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  // Each target byte took the source byte at the same place, unless that was index 7.
+  for (size_t i = 0; i < t.mem.size(); ++i) ASSERT_EQ(t.mem[i], s.mem[i] == 7 ? 0xEE : s.mem[i]);
+}
+
 }  // namespace
