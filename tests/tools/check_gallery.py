@@ -104,12 +104,16 @@ class Page(html.parser.HTMLParser):
 
 def screenshot(chromium, page, out):
     cmd = [chromium, "--headless", "--disable-gpu", "--hide-scrollbars", "--window-size=1400,2400",
+           "--no-first-run", "--disable-background-networking", "--disable-component-update",
+           "--disable-sync", "--disable-quic",
            "--screenshot=%s" % out, "file://" + os.path.abspath(page)]
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         cmd.insert(2, "--no-sandbox")
     with tempfile.TemporaryDirectory() as profile:
         cmd.insert(2, "--user-data-dir=%s" % profile)
-        subprocess.run(cmd, check=True, capture_output=True, timeout=120)
+        # The browser keeps its caches under HOME; give it the throw-away profile instead.
+        env = dict(os.environ, HOME=profile, XDG_CACHE_HOME=profile, XDG_CONFIG_HOME=profile)
+        subprocess.run(cmd, check=True, capture_output=True, timeout=120, env=env)
 
 
 def main():
