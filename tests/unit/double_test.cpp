@@ -7,20 +7,14 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
 
 namespace {
 
-class Double : public ::testing::Test {
- protected:
-  void SetUp() override { g_selection = {}; }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
-  }
-};
+class Double : public SelectionTest {};
 
 // Mode 0 writes 2 x 2 blocks; any other mode only the odd target rows. Current positions
 // are not looked at.

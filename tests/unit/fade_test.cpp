@@ -10,6 +10,7 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
@@ -18,14 +19,7 @@ namespace {
 
 __extension__ typedef __int128 i128;
 
-class Fade : public ::testing::Test {
- protected:
-  void SetUp() override { g_selection = {}; }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
-  }
-};
+class Fade : public SelectionTest {};
 
 // The level walk written out plainly, with exact wide arithmetic: which region pixels are
 // copied, in order, and what each one reads and writes at its buffer address.

@@ -9,20 +9,14 @@
 #include "frame/selection.h"
 #include "frame/status.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
 
 namespace {
 
-class Frame : public ::testing::Test {
- protected:
-  void SetUp() override { g_selection = {}; }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
-  }
-};
+class Frame : public SelectionTest {};
 
 TEST(FrameState, ZeroAtLoad) {
   EXPECT_EQ(g_selection.source, nullptr);

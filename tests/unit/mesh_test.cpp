@@ -9,20 +9,14 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
 
 namespace {
 
-class Mesh : public ::testing::Test {
- protected:
-  void SetUp() override { g_selection = {}; }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
-  }
-};
+class Mesh : public SelectionTest {};
 
 // Which pixels of the area the copies write: 'X' written, '.' left alone.
 TEST_F(Mesh, MeshcpyColumnsPerRow) {

@@ -9,21 +9,18 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
 
 namespace {
 
-class Rotate : public ::testing::Test {
+class Rotate : public SelectionTest {
  protected:
   void SetUp() override {
-    g_selection = {};
+    SelectionTest::SetUp();
     g_rotation = {};
-  }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
   }
 };
 

@@ -8,20 +8,14 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/selection.h"
 
 using namespace vsk;
 using namespace vsk::test;
 
 namespace {
 
-class Scale : public ::testing::Test {
- protected:
-  void SetUp() override { g_selection = {}; }
-  void select(TestScreen& s, TestScreen& t) {
-    tazu_fset(s.arg(), 0, 0, 0);
-    tazu_tset(t.arg(), 0, 0, 0);
-  }
-};
+class Scale : public SelectionTest {};
 
 // Source pixels that name their own column, so a target pixel shows which column it took.
 void columns(TestScreen& s) {
