@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "encode.h"
+#include "writers.h"
+
 namespace gallery {
 
 Screen::Screen(int w, int h, int bytes_per_pixel)
@@ -117,77 +120,20 @@ void push(std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) {
   put_le(b, b.size() - bytes, v, bytes);
 }
 
-// A QV block of the picture area (x0, y0, w, h). Fill runs take 8 or more equal pixels; skip
-// runs take the see-through colour.
+// A QV block of the picture area (x0, y0, w, h), coded by the content tool's encoder; with
+// skip runs the see-through colour stays transparent.
 std::vector<std::uint8_t> encode_qv(int x0, int y0, int w, int h, bool columns, bool skip,
                                     std::uint8_t (*at)(int, int) = picture_at) {
-  std::vector<std::uint8_t> b(19, 0);
-  b[0] = 'Q', b[1] = 'V', b[2] = skip ? '1' : '0', b[3] = columns ? '1' : '0';
-  const int n = w * h;
-  auto pix = [&](int k) {
-    const int x = columns ? k / h : k % w;
-    const int y = columns ? k % h : k / w;
-    return at(x0 + x, y0 + y);
-  };
-  std::size_t link = 16;
-  for (int k = 0; k < n;) {
-    const std::uint8_t v = pix(k);
-    int run = 1;
-    while (k + run < n && pix(k + run) == v) ++run;
-    if (skip ? v == kKey : run >= 8) {
-      put_le(b, link, static_cast<std::uint32_t>(b.size()), 3);
-      if (!skip) b.push_back(v);
-      push(b, static_cast<std::uint32_t>(run), 3);
-      link = b.size();
-      push(b, 0, 3);
-      k += run;
-    } else {
-      b.push_back(v);
-      ++k;
-    }
-  }
-  put_le(b, 4, static_cast<std::uint32_t>(b.size()), 4);
-  put_le(b, 8, static_cast<std::uint32_t>(w), 4);
-  put_le(b, 12, static_cast<std::uint32_t>(h), 4);
-  return b;
-}
-
-std::vector<std::uint8_t> container(const std::vector<std::vector<std::uint8_t>>& entries) {
-  std::vector<std::uint8_t> b;
-  push(b, 0x757A4154, 4);  // "TAzu"
-  push(b, static_cast<std::uint32_t>(entries.size()), 4);
-  std::uint32_t pos = static_cast<std::uint32_t>(8 + 4 * entries.size());
-  for (const auto& e : entries) {
-    push(b, pos, 4);
-    pos += static_cast<std::uint32_t>(e.size());
-  }
-  for (const auto& e : entries) b.insert(b.end(), e.begin(), e.end());
-  return b;
-}
-
-struct Entry {
-  const char* name;
-  std::vector<std::uint8_t> data;
-};
-// A DPMX archive that starts `lead` bytes into its file.
-std::vector<std::uint8_t> archive(const std::vector<Entry>& entries, std::size_t lead) {
-  std::vector<std::uint8_t> b(lead, 0x5A);
-  const std::uint32_t dir = static_cast<std::uint32_t>(16 + 32 * entries.size());
-  push(b, 0x584D5044, 4);  // "DPMX"
-  push(b, dir, 4);
-  push(b, static_cast<std::uint32_t>(entries.size()), 4);
-  push(b, 0, 4);
-  std::uint32_t pos = 0;
-  for (const Entry& e : entries) {
-    std::uint8_t rec[32] = {};
-    std::memcpy(rec, e.name, std::strlen(e.name));
-    b.insert(b.end(), rec, rec + 24);
-    push(b, pos, 4);
-    push(b, static_cast<std::uint32_t>(e.data.size()), 4);
-    pos += static_cast<std::uint32_t>(e.data.size());
-  }
-  for (const Entry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
-  return b;
+  qvtool::IndexImage image;
+  image.width = w;
+  image.height = h;
+  image.index.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.index[static_cast<std::size_t>(y) * w + x] = at(x0 + x, y0 + y);
+  const qvtool::Variant v{columns ? qvtool::Order::kColumns : qvtool::Order::kRows,
+                          skip ? qvtool::Runs::kSkip : qvtool::Runs::kFill};
+  return qvtool::encode_qv(image, v, kKey).block;
 }
 
 bool write_file(const char* name, const std::vector<std::uint8_t>& bytes) {
@@ -567,7 +513,7 @@ std::vector<Shot> qv_images(const Api& api) {
     write_file(names[i], blocks.back());
   }
   blocks.push_back(encode_qv(56, 8, 64, 48, false, true));
-  write_file("gallery.qvx", container(blocks));
+  write_file("gallery.qvx", qvtool::make_qvx(blocks));
   for (int i = 0; i < 4; ++i) {
     Fresh f;
     f.target.at(0, 0);
@@ -694,43 +640,20 @@ std::vector<std::uint8_t> wave(int hz, int ms) {
   return b;
 }
 
-// The same wave masked: "TAZU", then its first 64 bytes XOR the 64 after them.
-std::vector<std::uint8_t> masked(const std::vector<std::uint8_t>& image) {
-  std::vector<std::uint8_t> b;
-  push(b, 0x555A4154, 4);
-  for (int i = 0; i < 64; ++i) b.push_back(image[i] ^ image[i + 64]);
-  b.insert(b.end(), image.begin() + 64, image.end());
-  return b;
-}
-
-std::vector<std::uint8_t> bank(const std::vector<std::vector<std::uint8_t>>& sounds) {
-  std::vector<std::uint8_t> b;
-  push(b, 0x56575651, 4);  // "QVWV"
-  push(b, static_cast<std::uint32_t>(sounds.size()), 4);
-  std::uint32_t pos = static_cast<std::uint32_t>(8 + 4 * sounds.size());
-  for (const auto& s : sounds) {
-    push(b, pos, 4);
-    pos += static_cast<std::uint32_t>(4 + s.size());
-  }
-  for (const auto& s : sounds) {
-    push(b, static_cast<std::uint32_t>(s.size()), 4);
-    b.insert(b.end(), s.begin(), s.end());
-  }
-  return b;
-}
-
 }  // namespace
 
 std::vector<SampleFile> sample_files() {
   const std::vector<std::uint8_t> sounds =
-      bank({wave(440, 300), masked(wave(660, 300)), wave(880, 200), masked(wave(220, 600))});
-  return {{"data.dpm", archive({{"hero.qv", encode_qv(0, 0, 32, 32, false, false, sprite_at)},
-                                {"ghost.qv", encode_qv(56, 4, 64, 60, false, true)},
-                                {"back.qv", encode_qv(4, 16, 64, 60, true, false)},
-                                {"faces.qvx", container({encode_qv(24, 12, 32, 32, true, false),
-                                                         encode_qv(88, 44, 32, 32, false, true)})},
-                                {"se.bank", sounds}},
-                               0)}};
+      qvtool::make_bank({wave(440, 300), qvtool::mask_wave(wave(660, 300), "tone"), wave(880, 200),
+                         qvtool::mask_wave(wave(220, 600), "tone")});
+  const std::vector<qvtool::ArchiveEntry> entries = {
+      {"hero.qv", encode_qv(0, 0, 32, 32, false, false, sprite_at)},
+      {"ghost.qv", encode_qv(56, 4, 64, 60, false, true)},
+      {"back.qv", encode_qv(4, 16, 64, 60, true, false)},
+      {"faces.qvx", qvtool::make_qvx({encode_qv(24, 12, 32, 32, true, false),
+                                      encode_qv(88, 44, 32, 32, false, true)})},
+      {"se.bank", sounds}};
+  return {{"data.dpm", qvtool::make_dpmx(entries, {}, 0)}};
 }
 
 const std::uint8_t* palette_rgb() {
