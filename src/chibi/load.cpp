@@ -40,20 +40,20 @@ std::int32_t load_block(std::int32_t n, const char* name, std::int32_t at,
     chibi_release(n);
     return fail(kFailNoMemory);
   }
-  auto* block = static_cast<std::uint8_t*>(chibi_alloc(dataSize));
+  std::int64_t held = 0;
+  std::uint8_t* block = qv_read_block(name, at, dataSize, held, chibi_alloc);
   if (block == nullptr) {
     // No half-made slot is left behind.
     chibi_release(n);
     return fail(kFailNoMemory);
   }
-  const std::int32_t got = dpm_read(name, block, static_cast<std::int32_t>(dataSize), at);
   chibi_copyslot(background, n);
   // The decoder sees the slot's buffer as a screen of the slot's size, drawn from (0, 0).
   HostScreen surface{};
   surface.width = s.width;
   surface.height = s.height;
   surface.pixels = s.data;
-  qv_decode(&surface, block, std::max(got, 0));
+  qv_decode(&surface, block, held);
   std::free(block);
   return kOk;
 }

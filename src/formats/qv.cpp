@@ -151,11 +151,13 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
 }
 
 std::uint8_t* qv_read_block(const char* name, std::int32_t pos, std::uint32_t dataSize,
-                            std::int64_t& held) {
+                            std::int64_t& held, QvAlloc alloc) {
   held = 0;
   // A block of 2 GiB or more cannot exist in the host's address space.
   if (dataSize > static_cast<std::uint32_t>(INT32_MAX)) return nullptr;
-  auto* block = static_cast<std::uint8_t*>(std::malloc(dataSize == 0 ? 1 : dataSize));
+  const std::int64_t bytes = dataSize == 0 ? 1 : dataSize;
+  auto* block = static_cast<std::uint8_t*>(
+      alloc != nullptr ? alloc(bytes) : std::malloc(static_cast<std::size_t>(bytes)));
   if (block == nullptr) return nullptr;
   const std::int32_t got = dpm_read(name, block, static_cast<std::int32_t>(dataSize), pos);
   held = got > 0 ? got : 0;
