@@ -108,20 +108,6 @@ struct PatternWriter {
   }
 };
 
-// Pixel-by-pixel copy that leaves the destination where the pixel equals the key; a key
-// outside 0 to 255 matches no pixel.
-void copy_keyed(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t key) {
-  if (key < 0 || key > 255) {
-    copy_bytes_forward(t, s, n);
-    return;
-  }
-  const auto k = static_cast<std::uint8_t>(key);
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::uint8_t v = s[i];
-    if (v != k) t[i] = v;
-  }
-}
-
 // Slot buffer rows on a screen, bottom row first: the order of the plain loop, which matters
 // where a slot wider than the screen lays its rows over one another.
 Plane rows_up(const Surface& d, std::int64_t h) {
@@ -152,7 +138,7 @@ void put8(const ChibiSlot& s, const Surface& d, bool transparent) {
     std::uint8_t* t = d.pixels + pt.at(c0, r);
     const std::uint8_t* src = s.data + r * w + c0;
     if (transparent) {
-      copy_keyed(t, src, c1 - c0, 0);
+      copy_bytes_keyed(t, src, c1 - c0, 0);
     } else {
       copy_bytes_forward(t, src, c1 - c0);
     }
@@ -266,7 +252,7 @@ VSK_EXPORT(chibi_PutM) {
         x_axis(std::int64_t{d.curX} - c.x1, std::int64_t{c.x2} - c.x1 + 1),
         Plane{bottom - c.y1, -1, 0, 1, std::int64_t{c.y2} - c.y1 + 1}},
        [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-         copy_keyed(d.pixels + pt.at(c0, r), s->data + r * w + c0, c1 - c0, key);
+         copy_bytes_keyed(d.pixels + pt.at(c0, r), s->data + r * w + c0, c1 - c0, key);
        });
   return kOk;
 }

@@ -10,6 +10,7 @@
 #include "formats/reader.h"
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/copy.h"
 #include "frame/status.h"
 #include "frame/surface.h"
 
@@ -60,14 +61,6 @@ void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
     major += lines;
   }
   if (n - done > 0) line(major, 0, n - done, done);
-}
-
-// Two byte ranges of n bytes that do not overlap, so that a whole-row copy gives what the
-// byte loop gives.
-bool apart(const std::uint8_t* a, const std::uint8_t* b, std::int64_t n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  const auto len = static_cast<std::uintptr_t>(n);
-  return x + len <= y || y + len <= x;
 }
 
 }  // namespace
@@ -138,8 +131,8 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
       if (n <= 0) break;
       const std::uint8_t* src = block + p;
       for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t j) {
-        if (step == 1 && apart(px + at, src + j, m)) {
-          std::memcpy(px + at, src + j, static_cast<std::size_t>(m));
+        if (step == 1) {
+          copy_bytes_forward(px + at, src + j, m);
           return;
         }
         for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = src[j + i];

@@ -38,6 +38,10 @@ inline void copy_words_forward(std::uint8_t* dst, const std::uint8_t* src, std::
   }
 }
 
+// n bytes left to right, each read just before it is written, except where the source byte
+// equals the key: the transparent colour, matched only as a whole 32-bit value in 0..255.
+void copy_bytes_keyed(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n, std::int32_t key);
+
 inline std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);
