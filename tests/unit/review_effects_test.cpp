@@ -1,5 +1,6 @@
-// The palette and full-colour effects against their loops written out plainly, on random
-// screens and rectangles that stay inside them, with source and target often one screen.
+// The palette and full-colour effects against their loops written out plainly (the models in
+// support/models.h), on random screens and rectangles that stay inside them, with source and
+// target often one screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "effects/scale.h"
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/models.h"
 #include "support/screens.h"
 
 using namespace vsk;
@@ -25,27 +27,22 @@ namespace {
 
 // A copy of a screen's bytes addressed as the plain loops do; any pixel outside the screen
 // marks the case as one a caller may not give.
-struct Model {
+struct Model : model::View {
   std::vector<std::uint8_t> mem;
-  int w, h, bpp, curX, curY;
-  bool* bad;
-  explicit Model(const TestScreen& s, bool* flag)
-      : mem(s.mem),
-        w(s.rec.width),
-        h(s.rec.height),
-        bpp(s.bpp_),
-        curX(s.rec.curX),
-        curY(s.rec.curY),
-        bad(flag) {}
-  std::uint8_t& px(std::int64_t x, std::int64_t y, int k = 0) {
-    static std::uint8_t sink;
-    if (x < 0 || x >= w || y < 0 || y >= h) {
-      *bad = true;
-      return sink;
-    }
-    return mem[static_cast<size_t>(((h - 1 - y) * w + x) * bpp + k)];
+  explicit Model(const TestScreen& s, bool* flag) : mem(s.mem) {
+    View::mem = mem.data();
+    w = s.rec.width;
+    h = s.rec.height;
+    bpp = s.bpp_;
+    curX = s.rec.curX;
+    curY = s.rec.curY;
+    bad = flag;
   }
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
 };
+
+model::Box box(const Rect& r) { return model::Box{r.x, r.y, r.w, r.h}; }
 
 class Review : public ::testing::Test {
  protected:
@@ -102,24 +99,9 @@ TEST_F(Review, BlockCopiesMatchPlainLoops) {
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
     if (which == 0) {  // word copy with its own rectangle
-      const int n = reg.w / 4;
-      for (int r = 0; r < reg.h; ++r)
-        for (int i = 0; i < n; ++i) {
-          std::uint8_t v[4];
-          for (int b = 0; b < 4; ++b) v[b] = ms.px(reg.x + 4 * i + b, reg.y + r);
-          for (int b = 0; b < 4; ++b) mt.px(T.rec.curX + 4 * i + b, T.rec.curY + r) = v[b];
-        }
+      model::gcopy(ms, mt, box(reg));
     } else {
-      for (int r = 0; r < reg.h; ++r) {
-        const int ty = T.rec.curY + r;
-        if (which == 2 && (ty < 0 || ty >= T.rec.height)) continue;
-        for (int c = 0; c < reg.w; ++c) {
-          const int tx = T.rec.curX + c;
-          if (which == 2 && (tx < 0 || tx >= T.rec.width)) continue;
-          const std::uint8_t v = ms.px(reg.x + c, reg.y + r);
-          if (key < 0 || v != key) mt.px(tx, ty) = v;
-        }
-      }
+      model::gcopy2(ms, mt, box(reg), key, which == 2);
     }
     if (bad) continue;
     ++checked;
@@ -157,24 +139,9 @@ TEST_F(Review, FadeCopiesMatchPlainLoops) {
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
     if (!second) {
-      const std::int32_t L = level & 0xFF;
-      const std::int32_t N = reg.w * reg.h;
-      const std::int32_t count = L == 0 || N <= 0 ? 0 : N * L / 255;
-      if (count > 0) {
-        const std::int32_t step = N * 256 / count;
-        for (std::int32_t k = 0; k * step < count * step; ++k) {
-          const std::int32_t q = (k * step) >> 8;
-          const std::int32_t row = q / reg.w, col = q % reg.w;
-          const std::uint8_t v = ms.px(reg.x + col, reg.y + row);
-          if (v != key) mt.px(T.rec.curX + col, T.rec.curY + row) = v;
-        }
-      }
+      model::gfade(ms, mt, box(reg), level, key);
     } else {
-      int k = 0;
-      for (int r = 0; r < reg.h; ++r)
-        for (int c = reg.w - 1; c >= 0; --c, ++k)
-          if (pattern[k % 16] != 0)
-            mt.px(T.rec.curX + c, T.rec.curY + r) = ms.px(reg.x + c, reg.y + r);
+      model::gfade2(ms, mt, box(reg), pattern);
     }
     if (bad) continue;
     ++checked;
@@ -206,46 +173,11 @@ TEST_F(Review, ScaledCopiesMatchPlainLoops) {
     Model ms(p.s, &bad);
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
-    const int sw = p.s.rec.width, sh = p.s.rec.height;
-    auto take = [&](int sx, int sy, int tx, int ty, bool keyed) {
-      if (sx >= 0 && sx < sw && sy >= 0 && sy < sh) {
-        const std::uint8_t v = ms.px(sx, sy);
-        if (!keyed || v != key) mt.px(tx, ty) = v;
-      } else if (fill >= 0) {
-        mt.px(tx, ty) = static_cast<std::uint8_t>(fill);
-      }
-    };
     if (!poly) {
-      if (W != 0 && H != 0) {
-        const int dx = reg.w * 256 / W, dy = reg.h * 256 / H;
-        int syf = reg.y * 256;
-        for (int ty = T.rec.curY; ty < T.rec.curY + H; ++ty, syf += dy) {
-          const int sy = syf >> 8;
-          int sxf = reg.x * 256;
-          if (ty < 0 || ty >= T.rec.height) continue;
-          for (int tx = T.rec.curX; tx < T.rec.curX + W; ++tx, sxf += dx)
-            if (tx >= 0 && tx < T.rec.width) take(sxf >> 8, sy, tx, ty, true);
-        }
-      }
+      model::zoomcopy(ms, mt, box(reg), W, H, fill, key);
     } else {
-      bool zero = H == 0;
-      if (!zero) {
-        const int dy = reg.h * 256 / H;
-        const int half = (W - W0) / 2, dw = half * 256 / H;
-        int syf = reg.y * 256, spanf = W0 * 256;
-        for (int j = 0; j < H; ++j, syf += dy, spanf += dw) {
-          const int span = spanf >> 8;
-          if (span == 0) {
-            if (W > 0) zero = true;
-            continue;
-          }
-          const int dx = reg.w * 256 / span, sy = syf >> 8;
-          int sxf = reg.x * 256 - ((W - span) / 2) * dx;
-          for (int i = 0; i < W; ++i, sxf += dx)
-            take(sxf >> 8, sy, T.rec.curX + i, T.rec.curY + j, false);
-        }
-      }
-      if (zero) continue;  // a row without a scale: left to the implementer
+      // A row without a scale: left to the implementer.
+      if (!model::polycopy(ms, mt, box(reg), W, H, W0, fill)) continue;
     }
     if (bad) continue;
     ++checked;
@@ -279,41 +211,8 @@ TEST_F(Review, RotatedCopyMatchesPlainLoop) {
     Model ms(p.s, &bad);
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
-    if (w > 0 && h > 0) {
-      const int ccx = cx < 0 ? rw / 2 : cx - rx, ccy = cy < 0 ? rh / 2 : cy - ry;
-      const int a = angle & 255;
-      const int s = static_cast<int>(256 * std::sin(2 * M_PI * a / 256));
-      const int c = -static_cast<int>(256 * std::cos(2 * M_PI * a / 256));
-      auto turn = [&](int u, int v, int& ox, int& oy) {
-        const int du = u - ccx, dv = v - ccy;
-        ox = ((c * du - s * dv) >> 8) + ccx;
-        oy = ((c * dv + s * du) >> 8) + ccy;
-      };
-      int p0x, p0y, p1x, p1y, p2x, p2y;
-      turn(0, 0, p0x, p0y);
-      turn(rw, 0, p1x, p1y);
-      turn(0, rh, p2x, p2y);
-      const int csx = ((p1x - p0x) * 256 + 256) / w, csy = ((p1y - p0y) * 256 + 256) / w;
-      const int rsx = ((p2x - p0x) * 256 + 256) / h, rsy = ((p2y - p0y) * 256 + 256) / h;
-      int left = kx, top = ky, right = kx + kw, bottom = ky + kh;
-      if (kx < 0) left = 0, top = 0, right = sw - 1, bottom = sh - 1;
-      int rowX = (p0x + rx) * 256, rowY = (p0y + ry) * 256;
-      for (int ty = T.rec.curY; ty < T.rec.curY + h; ++ty, rowX += rsx, rowY += rsy) {
-        if (ty < 0 || ty >= T.rec.height) continue;
-        int px = rowX, py = rowY;
-        for (int tx = T.rec.curX; tx < T.rec.curX + w; ++tx) {
-          px += csx, py += csy;
-          const int ix = px >> 8, iy = py >> 8;
-          if (tx < 0 || tx >= T.rec.width) continue;
-          if (ix >= left && ix < right && iy >= top && iy < bottom) {
-            const std::uint8_t v = ms.px(ix, iy);
-            if (v != key) mt.px(tx, ty) = v;
-          } else if (fill >= 0) {
-            mt.px(tx, ty) = static_cast<std::uint8_t>(fill);
-          }
-        }
-      }
-    }
+    model::rotcopy(ms, mt, model::Rotate{cx, cy, angle, {rx, ry, rw, rh}, {kx, ky, kw, kh}}, w, h,
+                   fill, key);
     if (bad) continue;
     ++checked;
     p.select();
@@ -342,25 +241,7 @@ TEST_F(Review, MeshesMatchPlainLoops) {
     Model ms(p.s, &bad);
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
-    if (which <= 1) {
-      const int sx = which == 0 ? x : p.s.rec.curX, sy = which == 0 ? y : p.s.rec.curY;
-      for (int r = 0; r < h; ++r)
-        for (int k = 0; k < w / 2; ++k) {
-          const int o = r & 1;
-          const std::uint8_t v = ms.px(sx + o + 2 * k, sy + r);
-          if (which == 0 || v != (v3 & 0xFF)) mt.px(T.rec.curX + o + 2 * k, T.rec.curY + r) = v;
-        }
-    } else {
-      for (int r = 0; r < h; ++r) {
-        const int Y = T.rec.curY + r;
-        if (which == 3 && (Y < 0 || Y >= T.rec.height)) continue;
-        for (int c = 0; c < w; ++c) {
-          const int X = T.rec.curX + c;
-          if (which == 3 && (X < 0 || X >= T.rec.width)) continue;
-          if ((X & 1) == (Y & 1)) mt.px(X, Y) = static_cast<std::uint8_t>(v3);
-        }
-      }
-    }
+    model::mesh(ms, mt, which, box(a), v3);
     if (bad) continue;
     ++checked;
     p.select();
@@ -401,35 +282,9 @@ TEST_F(Review, MosaicAndTilesMatchPlainLoops) {
     Model& mt = p.same ? ms : mt_;
     if (!tile) {
       if (S <= 0) continue;  // a negative size is left to the implementer
-      if (w > 0 && h > 0) {
-        const int n = w / S, m = h / S, pw = w - n * S, ph = h - m * S;
-        auto cell = [&](int u, int v, int cw, int ch) {
-          const std::uint8_t s = ms.px(p.s.rec.curX + u + cw / 2, p.s.rec.curY + v + ch / 2);
-          if (key >= 0 && s == (key & 0xFF)) return;
-          for (int r = 0; r < ch; ++r)
-            for (int c = 0; c < cw; ++c) mt.px(T.rec.curX + u + c, T.rec.curY + v + r) = s;
-        };
-        for (int j = 0; j < m; ++j) {
-          for (int i = 0; i < n; ++i) cell(S * i, S * j, S, S);
-          if (pw > 0) cell(S * n, S * j, pw, S);
-        }
-        if (ph > 0) {
-          for (int i = 0; i < n; ++i) cell(S * i, S * m, S, ph);
-          if (pw > 0) cell(S * n, S * m, pw, ph);
-        }
-      }
+      model::mozcopy(ms, mt, w, h, S, key);
     } else {
-      const int rw = std::abs(reg.w), rh = std::abs(reg.h);
-      if (rw != 0 && rh != 0)
-        for (int r = 0; r < h; ++r) {
-          const int sy = reg.y + (r + std::abs(oy)) % rh;
-          for (int c = 0; c < w; c += 4) {
-            const int sx = reg.x + (std::abs(ox) + c) % rw;
-            std::uint8_t v[4];
-            for (int b = 0; b < 4; ++b) v[b] = ms.px(sx + b, sy);
-            for (int b = 0; b < 4; ++b) mt.px(T.rec.curX + c + b, T.rec.curY + r) = v[b];
-          }
-        }
+      model::tilecopy(ms, mt, box(reg), w, h, ox, oy);
     }
     if (bad) continue;
     ++checked;
@@ -457,19 +312,7 @@ TEST_F(Review, FillWindowMatchesPlainLoop) {
     Model ms(p.s, &bad);
     Model mt_(T, &bad);
     Model& mt = p.same ? ms : mt_;
-    auto block = [&](int tx, int ty, int bx, int by, int bw, int bh) {
-      for (int r = 0; r < bh; ++r)
-        for (int g = 0; g < bw / 4; ++g) {
-          std::uint8_t v[4];
-          for (int b = 0; b < 4; ++b) v[b] = ms.px(bx + 4 * g + b, by + r);
-          for (int b = 0; b < 4; ++b) mt.px(tx + 4 * g + b, ty + r) = v[b];
-        }
-    };
-    const int dx = x - cx, dy = y - cy;
-    block(x, y, sx, sy, 640 - dx, 480 - dy);
-    if (dy > 0) block(x, cy, sx, sy + 480 - dy, 640 - dx, dy);
-    if (dx > 0) block(cx, y, sx + 640 - dx, sy, dx, 480 - dy);
-    if (dx > 0 && dy > 0) block(cx, cy, sx + 640 - dx, sy + 480 - dy, dx, dy);
+    model::fillcopy(ms, mt, x, y, sx, sy);
     if (bad) continue;
     ++checked;
     p.select();
@@ -498,32 +341,8 @@ TEST_F(Review, FullColourFadesMatchPlainLoops) {
     Model mw(W, &bad);
     Model mp_(P, &bad);
     Model& mp = p.same ? mw : mp_;
-    const int gx = W.rec.curX, gy = W.rec.curY;
     const int fw = ww == 0 ? W.rec.width : ww, fh = wh == 0 ? W.rec.height : wh;
-    const int pcx = P.rec.curX, pcy = P.rec.curY;
-    int wp = level * 256 / 100;
-    wp = wp < 0 ? 0 : wp > 256 ? 256 : wp;
-    for (int r = 0; r < fh; ++r)
-      for (int c = 0; c < fw; ++c) {
-        if (which == 0) {
-          std::uint8_t pic[3];
-          for (int k = 0; k < 3; ++k) pic[k] = mp.px(pcx + c, pcy + r, k);
-          if (pic[0] == 0 && pic[1] == 0 && pic[2] == 0) {
-            mw.px(gx + c, gy + r);  // must still be inside
-            continue;
-          }
-          for (int k = 0; k < 3; ++k) {
-            std::uint8_t& q = mw.px(gx + c, gy + r, k);
-            q = static_cast<std::uint8_t>(q * (256 - wp) / 256 + pic[k] * wp / 256);
-          }
-        } else {
-          for (int k = 0; k < 3; ++k) {
-            std::uint8_t& q = mw.px(gx + c, gy + r, k);
-            const int d = rgb[2 - k] & 255;
-            q = static_cast<std::uint8_t>(which == 1 ? std::max(0, q - d) : std::min(255, q + d));
-          }
-        }
-      }
+    model::fullcolour(mw, mp, which, model::Box{W.rec.curX, W.rec.curY, fw, fh}, level, rgb);
     if (bad) continue;
     ++checked;
     tazu_gfini(W.arg(), I(ww), I(wh), 0);
