@@ -46,7 +46,7 @@ VSK_EXPORT(tazu_gfini) {
   const std::int32_t w = arg::integer(a2), h = arg::integer(a3);
   g_fade_window = FadeWindow{s.pixels,
                              s.size(),
-                             s.offset(s.curX, s.curY),
+                             s.empty() ? 0 : s.offset(s.curX, s.curY),
                              s.stride(),
                              w == 0 ? s.width : w,
                              h == 0 ? s.height : h};

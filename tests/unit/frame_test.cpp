@@ -59,6 +59,29 @@ TEST(Frame_, RowAddressing) {
   EXPECT_EQ(f.at(5, 1) - s24.mem.data(), (4 - 1 - 1) * 1920 + 3 * 5);
 }
 
+// Records claiming 2 GiB or more have no buffer, however large each side is (the size of a
+// 24-bit record with both sides near 2^31 once overflowed 64 bits).
+TEST(Frame_, HugeRecordsHaveNoBuffer) {
+  std::uint8_t byte = 0;
+  HostScreen r{};
+  r.pixels = &byte;
+  const struct {
+    std::int32_t w, h;
+    std::int64_t size8, size24;
+  } cases[] = {{INT32_MAX - 1, INT32_MAX - 1, 0, 0},
+               {INT32_MAX, 1, INT32_MAX, 0},
+               {715827883, 1, 715827883, 0},
+               {715827882, 1, 715827882, 2147483646},
+               {65536, 32768, 0, 0},
+               {46340, 46340, 2147395600, 0}};
+  for (const auto& c : cases) {
+    r.width = c.w;
+    r.height = c.h;
+    EXPECT_EQ(surface8(&r).size(), c.size8) << c.w << " x " << c.h;
+    EXPECT_EQ(surface24(&r).size(), c.size24) << c.w << " x " << c.h;
+  }
+}
+
 TEST(Clip, FitTable) {
   struct Case {
     std::int64_t first, step, n, extent, limit, lo, hi;
