@@ -1,5 +1,8 @@
-// Sprite slots: whatever the sizes, positions and pixels, a compressed slot draws exactly what
-// its plain slot draws, and no draw touches a byte outside the screen's exact-size buffer.
+// Sprite slots: captures (chibi_Get, chibi_GetF), compression and draws (chibi_Put plain, with
+// clear colour and full colour, chibi_PutM, compressed slots). Even inputs: hostile records,
+// slot sizes, positions, keys and clips on exactly sized buffers. Odd inputs: captures and
+// draws compared with the plain loops pixel for pixel; a compressed slot draws exactly what
+// its plain slot draws.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,85 +11,113 @@
 
 #include "chibi/exports.h"
 #include "chibi/slots.h"
-#include "frame/host_screen.h"
+#include "common/input.h"
+#include "common/screens.h"
+#include "common/seeds.h"
+
+using namespace fuzz;
 
 namespace {
 
-struct Input {
-  const std::uint8_t* p;
-  std::size_t n;
-  std::size_t at = 0;
-  int byte() { return at < n ? p[at++] : 0; }
-  int signed_byte() { return static_cast<std::int8_t>(byte()); }
-};
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "chibi fuzz: %s\n", what);
+  std::abort();
+}
 
-vsk::HostArg A(const void* p) { return reinterpret_cast<vsk::HostArg>(p); }
+void hostile(Input& in) {
+  const int bpp = in.coin() ? 3 : 1;
+  HostileScreen s, t;
+  hostile_screen(in, bpp, s);
+  // A full-colour slot reads the record as a 24-bit screen; an 8-bit slot goes now and then
+  // onto a 24-bit screen's larger buffer.
+  hostile_screen(in, bpp == 1 && in.byte() < 32 ? 3 : bpp, t);
+  const int n = in.byte() % 3 == 0 ? in.hostile(-1, 3) : 1;
+  const int w = in.hostile(-2, 44), h = in.hostile(-2, 44);
+  // A slot's buffer is as large as the script asks; keep it cheap.
+  if (std::int64_t{w} * h <= (1 << 14) || w <= 0 || h <= 0) {
+    (bpp == 3 ? chibi_GetF : chibi_Get)(A(s.get()), I(n), I(w), I(h));
+  }
+  if (in.coin()) {
+    const std::int32_t length = chibi_Compress(I(n), 0, 0, 0);
+    if (const vsk::ChibiSlot* c = vsk::chibi_filled(n); c != nullptr && c->fullColour == 0)
+      require(-length >= 4 && -length <= vsk::chibi_pixel_bytes(c->width, c->height, 1) + 4,
+              "compressed length");
+  }
+  chibi_Put(A(t.get()), I(n), I(in.hostile(0, 1)), 0);
+  chibi_SetCLIP(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
+                I(in.hostile(-8, 48)));
+  chibi_PutM(A(t.get()), I(n), I(in.hostile(-1, 12)), 0);
+  chibi_GetInfo(I(n), I(in.byte() % 6), 0, 0);
+  chibi_Free(I(in.hostile(-1, 4)), I(in.hostile(-1, 4)), 0, 0);
+  if (vsk::chibi_in_range(n)) vsk::chibi_release(n);
+}
 
-void abort_unless(bool ok) {
-  if (!ok) std::abort();
+void differential(Input& in) {
+  const int bpp = in.byte() % 4 == 0 ? 3 : 1;
+  Scene sc;
+  make_scene(in, bpp, 40, 20, sc);
+  // The slot: a capture of a rectangle inside the source.
+  const model::Box r = inside(in, sc.s.width, sc.s.height);
+  sc.s.curX = r.x;
+  sc.s.curY = r.y;
+  const int w = bpp == 1 ? r.w / 4 * 4 : (r.w * 3 / 4 * 4) / 3;
+  const int h = r.h;
+  {
+    Scene::Models m;
+    sc.models(m);
+    const std::vector<std::uint8_t> want = model::capture(m.s(), w, h);
+    if (m.bad || w <= 0 || h <= 0) return;
+    (bpp == 3 ? chibi_GetF : chibi_Get)(A(sc.src()), 1, I(r.w), I(h));
+    const vsk::ChibiSlot* slot = vsk::chibi_filled(1);
+    require(slot != nullptr && slot->width == w && slot->height == h, "capture size");
+    require(std::memcmp(slot->data, want.data(), want.size()) == 0, "capture differs from model");
+  }
+  const std::uint8_t* held = vsk::g_chibi[1].data;
+  const std::vector<std::uint8_t> pixels(held, held + std::size_t(w) * h * bpp);
+  vsk::HostScreen& T = sc.layout == Scene::kSame ? sc.s : sc.t;
+  T.curX = in.range(-w, T.width);
+  T.curY = in.range(-h, T.height);
+  const int how = bpp == 3 ? 0 : in.byte() % 4;  // plain, clear colour, PutM, compressed
+  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1, 2};
+  const int key = in.pick(kKeys);
+  const model::Corners clip{in.range(-2, 40), in.range(-2, 20), in.range(-2, 40), in.range(-2, 20)};
+  const int transparent = how == 1 ? 1 : 0;
+  Scene::Models m;
+  sc.models(m);
+  model::View& mt = m.t(sc);
+  if (bpp == 3) {
+    if (w == T.width && h == T.height) mt.curX = mt.curY = 0;  // lands at the origin
+    model::put24(mt, pixels.data(), w, h);
+  } else if (how == 2) {
+    model::putm(mt, pixels.data(), w, h, key, clip);
+  } else {
+    model::put8(mt, pixels.data(), w, h, transparent != 0);
+  }
+  if (m.bad) return;
+  if (how == 3) chibi_Compress(1, 0, 0, 0);
+  if (how == 2) {
+    chibi_SetCLIP(I(clip.x1), I(clip.y1), I(clip.x2 - clip.x1 + 1), I(clip.y2 - clip.y1 + 1));
+    chibi_PutM(A(sc.tgt()), 1, I(key), 0);
+  } else {
+    chibi_Put(A(sc.tgt()), 1, I(transparent), 0);
+  }
+  static const char* const kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
+                                       "chibi_Put (compressed)"};
+  sc.check(m, bpp == 3 ? "chibi_Put (full colour)" : kNames[how]);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vsk;
-  Input in{data, size};
-  const int w = in.signed_byte() % 41;
-  const int h = in.signed_byte() % 21;
-  const int sw = 1 + in.byte() % 32;
-  const int sh = 1 + in.byte() % 24;
-  const int x = in.signed_byte();
-  const int y = in.signed_byte();
-  const int transparent = in.byte() & 1;
-  const int key = in.byte() - 8;
-  const int cx = in.signed_byte(), cy = in.signed_byte(), cw = in.signed_byte(),
-            ch = in.signed_byte();
-
-  // Two equal plain slots; pixels from the rest of the input, with long runs of one byte.
-  const std::int64_t pixels = chibi_pixel_bytes(w, h, 1);
-  for (int n : {1, 2}) {
-    ChibiSlot& s = g_chibi[n];
-    chibi_release(n);
-    s.width = w;
-    s.height = h;
-    if (!chibi_fill_buffer(s, pixels + 4)) return 0;
-  }
-  for (std::int64_t i = 0; i < pixels; ++i) {
-    const int b = in.byte();
-    g_chibi[1].data[i] = static_cast<std::uint8_t>(b < 128 ? b & 3 : b);
-  }
-  std::memcpy(g_chibi[2].data, g_chibi[1].data, static_cast<std::size_t>(pixels));
-  const std::int32_t length = chibi_Compress(2, 0, 0, 0);
-  abort_unless(-length >= 4 && -length <= pixels + 4);
-
-  HostScreen rec{};
-  rec.width = sw;
-  rec.height = sh;
-  rec.curX = x;
-  rec.curY = y;
-  std::vector<std::uint8_t> plain(static_cast<std::size_t>(sw) * sh, 0x5A);
-  std::vector<std::uint8_t> packed = plain;
-  rec.pixels = plain.data();
-  chibi_Put(A(&rec), 1, 0, 0);
-  rec.pixels = packed.data();
-  chibi_Put(A(&rec), 2, transparent, 0);
-  abort_unless(plain == packed);
-
-  // The transparent and key-colour draws stay inside too.
-  rec.pixels = plain.data();
-  chibi_Put(A(&rec), 1, 1, 0);
-  chibi_SetCLIP(cx, cy, cw, ch);
-  chibi_PutM(A(&rec), 1, key, 0);
-
-  chibi_AllFree(0, 0, 0, 0);
+  Input in(data, size);
+  vsk::g_chibi_clip = {};
+  if (in.coin())
+    differential(in);
+  else
+    hostile(in);
+  for (int n = 0; n < 4; ++n) vsk::chibi_release(n);
   return 0;
 }
 
-extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
-  out->push_back(std::string("\x10\x04\x18\x08\x02\x01\x00\x08\x00\x00\x10\x10", 12) +
-                 std::string(64, '\x07') + std::string(64, '\x81'));
-  out->push_back(std::string("\x05\x03\x06\x04\xfe\xff\x01\x09\xff\xff\x7f\x7f", 12) +
-                 "abcdefghijklmnop");
-  out->push_back(std::string("\x28\x02\x18\x08\x00\x05\x00\x00\x00\x00\x18\x08", 12) +
-                 std::string(80, '\x00'));
-}
+extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }

@@ -1,0 +1,184 @@
+// Screens for the geometry fuzzers: host records over heap blocks of exactly the bytes they
+// describe (so AddressSanitizer sees any byte outside), either with hostile record values or
+// as a source and target pair, apart, the same record, or two records sharing one block, for
+// the comparisons with the plain models.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/input.h"
+#include "frame/export.h"
+#include "frame/host_screen.h"
+#include "support/models.h"
+
+namespace fuzz {
+
+inline vsk::HostArg A(const void* p) { return reinterpret_cast<vsk::HostArg>(p); }
+inline vsk::HostArg I(std::int64_t v) { return static_cast<vsk::HostArg>(v); }
+
+// A block of exactly n bytes (none for 0: a unique pointer no byte of which may be touched).
+struct Block {
+  std::unique_ptr<std::uint8_t[]> p;
+  std::size_t n = 0;
+  void make(std::size_t bytes) {
+    p.reset(new std::uint8_t[bytes]);
+    n = bytes;
+  }
+};
+
+// Pixels: `colours` small values from a seed, so that keys and fill values turn up often.
+inline void paint(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours, int base = 0) {
+  std::uint32_t h = 0x9E3779B9u * (seed + 1u);
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= h << 13;
+    h ^= h >> 17;
+    h ^= h << 5;
+    p[i] = static_cast<std::uint8_t>(base + h % static_cast<unsigned>(colours));
+  }
+}
+
+// A record with hostile width, height and position. Its block holds exactly width * height
+// * bpp bytes; records the plugin must take as having no buffer (a side of 0 or less, or 2 GiB
+// or more) get an empty block. Sizes between are cut to keep a call cheap.
+struct HostileScreen {
+  vsk::HostScreen rec{};
+  Block block;
+  const vsk::HostScreen* get() const { return &rec; }
+};
+
+inline void hostile_screen(Input& in, int bpp, HostileScreen& s, int side = 40,
+                           std::int64_t maxBytes = 1 << 14) {
+  std::int32_t w = in.hostile(-1, side), h = in.hostile(-1, side);
+  const std::int64_t area = std::int64_t{w} * h;
+  std::int64_t bytes = w <= 0 || h <= 0   ? 0
+                       : area > INT32_MAX ? std::int64_t{INT32_MAX} + 1
+                                          : area * bpp;
+  if (w > 0 && h > 0 && bytes <= INT32_MAX && bytes > maxBytes) {
+    // Keep the shape's extremes (one long row, one tall column) but not the area.
+    if (std::int64_t{w} * bpp > maxBytes) w = static_cast<std::int32_t>(maxBytes / bpp);
+    h = static_cast<std::int32_t>(std::max<std::int64_t>(1, maxBytes / (std::int64_t{w} * bpp)));
+    if (std::int64_t{w} * h * bpp > maxBytes) h = 1;
+    bytes = std::int64_t{w} * h * bpp;
+  }
+  const bool none = w <= 0 || h <= 0 || bytes > INT32_MAX;
+  s.block.make(none ? 0 : static_cast<std::size_t>(bytes));
+  paint(s.block.p.get(), s.block.n, in.byte(), 1 + in.byte() % 16);
+  s.rec = vsk::HostScreen{};
+  s.rec.width = w;
+  s.rec.height = h;
+  s.rec.pixels = s.block.p.get();
+  s.rec.curX = in.hostile(-side, side);
+  s.rec.curY = in.hostile(-side, side);
+}
+
+// A source and a target screen of sizes up to maxW x maxH, each exactly inside its block.
+struct Scene {
+  enum Layout { kApart, kSame, kShared };
+  Layout layout = kApart;
+  int bpp = 1;
+  vsk::HostScreen s{}, t{};
+  Block a, b;  // a holds the source (and, shared, the target too); b the target when apart
+  std::size_t offS = 0, offT = 0;
+
+  const vsk::HostScreen* src() const { return &s; }
+  const vsk::HostScreen* tgt() const { return layout == kSame ? &s : &t; }
+
+  // Copies of the blocks with views in the same places, for a model to work on.
+  struct Models {
+    std::vector<std::uint8_t> a, b;
+    model::View vs, vt;
+    bool bad = false;
+    model::View& s() { return vs; }
+    model::View& t(const Scene& sc) { return sc.layout == kSame ? vs : vt; }
+  };
+  void models(Models& m) const {
+    m.a.assign(a.p.get(), a.p.get() + a.n);
+    m.b.assign(b.p.get(), b.p.get() + b.n);
+    auto view = [&](const vsk::HostScreen& r, std::uint8_t* base) {
+      return model::View{base, r.width, r.height, bpp, r.curX, r.curY, &m.bad};
+    };
+    m.vs = view(s, m.a.data() + offS);
+    m.vt = layout == kApart ? view(t, m.b.data()) : view(t, m.a.data() + offT);
+  }
+  // The blocks hold what the model's copies hold.
+  bool matches(const Models& m) const {
+    return std::equal(m.a.begin(), m.a.end(), a.p.get()) &&
+           std::equal(m.b.begin(), m.b.end(), b.p.get());
+  }
+  void report(const Models& m, const char* what) const {
+    std::fprintf(
+        stderr,
+        "%s: export and model differ (layout %d, source %dx%d at %d,%d, target %dx%d at %d,%d)\n",
+        what, layout, s.width, s.height, s.curX, s.curY, tgt()->width, tgt()->height, tgt()->curX,
+        tgt()->curY);
+    for (std::size_t i = 0; i < a.n; ++i)
+      if (a.p[i] != m.a[i]) {
+        std::fprintf(stderr, "  block a byte %zu: %d, model %d\n", i, a.p[i], m.a[i]);
+        break;
+      }
+    for (std::size_t i = 0; i < b.n; ++i)
+      if (b.p[i] != m.b[i]) {
+        std::fprintf(stderr, "  block b byte %zu: %d, model %d\n", i, b.p[i], m.b[i]);
+        break;
+      }
+  }
+  // Aborts (a finding) unless the export's result is the model's.
+  void check(const Models& m, const char* what) const {
+    if (matches(m)) return;
+    report(m, what);
+    std::abort();
+  }
+};
+
+// Sizes 1..maxW x 1..maxH, positions a little around the screens, and a layout.
+inline void make_scene(Input& in, int bpp, int maxW, int maxH, Scene& sc) {
+  sc.bpp = bpp;
+  sc.layout = static_cast<Scene::Layout>(in.byte() % 3);
+  const int sw = in.range(1, maxW), sh = in.range(1, maxH);
+  const int tw = in.range(1, maxW), th = in.range(1, maxH);
+  const std::size_t ns = std::size_t(sw) * sh * bpp, nt = std::size_t(tw) * th * bpp;
+  sc.s = vsk::HostScreen{};
+  sc.t = vsk::HostScreen{};
+  sc.s.width = sw;
+  sc.s.height = sh;
+  sc.t.width = tw;
+  sc.t.height = th;
+  sc.offS = sc.offT = 0;
+  const std::uint8_t seed = in.byte();
+  const int colours = 2 + in.byte() % 14;
+  if (sc.layout == Scene::kShared) {
+    // One block; one record starts at its beginning, the other somewhere in it.
+    const std::size_t off =
+        static_cast<std::size_t>(in.range(0, static_cast<int>(std::max(ns, nt))));
+    (in.coin() ? sc.offS : sc.offT) = off;
+    sc.a.make(std::max(sc.offS + ns, sc.offT + nt));
+    sc.b.make(0);
+    paint(sc.a.p.get(), sc.a.n, seed, colours);
+  } else {
+    sc.a.make(ns);
+    sc.b.make(sc.layout == Scene::kApart ? nt : 0);
+    paint(sc.a.p.get(), sc.a.n, seed, colours);
+    paint(sc.b.p.get(), sc.b.n, seed, colours, 100);
+  }
+  sc.s.pixels = sc.a.p.get() + sc.offS;
+  sc.t.pixels = sc.layout == Scene::kApart ? sc.b.p.get() : sc.a.p.get() + sc.offT;
+  sc.s.curX = in.range(-3, maxW);
+  sc.s.curY = in.range(-3, maxH);
+  sc.t.curX = in.range(-3, maxW);
+  sc.t.curY = in.range(-3, maxH);
+}
+
+// A rectangle that mostly lies inside a w x h screen, now and then past an edge or empty.
+inline model::Box inside(Input& in, int w, int h) {
+  const int x = in.range(-1, w - 1), y = in.range(-1, h - 1);
+  return model::Box{x, y, in.range(-1, w - x + 1), in.range(-1, h - y + 1)};
+}
+
+}  // namespace fuzz

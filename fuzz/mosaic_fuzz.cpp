@@ -1,0 +1,120 @@
+// Mosaic, wrap-around window fill and tiles (tazu_mozcopy, tazu_fillcopy, tazu_tilecopy). Even
+// inputs: hostile records, sizes, cell sizes, offsets and keys on exactly sized buffers. Odd
+// inputs: geometry compared with the plain loops pixel for pixel, source and target apart, one
+// screen or sharing a buffer (the window fill on screens of at least 640 x 480).
+#include "common/input.h"
+#include "common/screens.h"
+#include "common/seeds.h"
+#include "effects/mosaic.h"
+#include "frame/exports.h"
+#include "frame/selection.h"
+
+using namespace fuzz;
+
+namespace {
+
+void hostile(Input& in) {
+  HostileScreen s, t;
+  const bool big = in.byte() < 16;  // window fills reach 640 x 480 pixels
+  hostile_screen(in, 1, s, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
+  const bool same = in.coin();
+  if (!same) hostile_screen(in, 1, t, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
+  tazu_fset(A(s.get()), 0, 0, 0);
+  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
+               I(in.hostile(-8, 48)));
+  const int a = in.hostile(-8, 64), b = in.hostile(-8, 64), c = in.hostile(-8, 64),
+            d = in.hostile(-8, 64);
+  switch (in.byte() % 3) {
+    case 0:
+      tazu_mozcopy(I(a), I(b), I(c), I(d));
+      break;
+    case 1:
+      tazu_tilecopy(I(a), I(b), I(c), I(d));
+      break;
+    default:
+      if (big) tazu_fillcopy(I(a), I(b), I(c), I(d));
+  }
+}
+
+void window(Input& in) {
+  // Screens a little larger than the window.
+  Scene sc;
+  sc.layout = static_cast<Scene::Layout>(in.byte() % 3);
+  const int sw = 640 + in.range(0, 20), sh = 480 + in.range(0, 10);
+  const int tw = 640 + in.range(0, 20), th = 480 + in.range(0, 10);
+  sc.s.width = sw;
+  sc.s.height = sh;
+  sc.t.width = tw;
+  sc.t.height = th;
+  const std::size_t ns = std::size_t(sw) * sh, nt = std::size_t(tw) * th;
+  if (sc.layout == Scene::kShared) {
+    (in.coin() ? sc.offS : sc.offT) = static_cast<std::size_t>(in.range(0, 4000));
+    sc.a.make(std::max(sc.offS + ns, sc.offT + nt));
+    sc.b.make(0);
+  } else {
+    sc.a.make(ns);
+    sc.b.make(sc.layout == Scene::kApart ? nt : 0);
+  }
+  paint(sc.a.p.get(), sc.a.n, in.byte(), 12);
+  paint(sc.b.p.get(), sc.b.n, in.byte(), 12, 100);
+  sc.s.pixels = sc.a.p.get() + sc.offS;
+  sc.t.pixels = sc.layout == Scene::kApart ? sc.b.p.get() : sc.a.p.get() + sc.offT;
+  vsk::HostScreen& T = sc.layout == Scene::kSame ? sc.s : sc.t;
+  T.curX = in.range(0, T.width - 640);
+  T.curY = in.range(0, T.height - 480);
+  const int x = T.curX + in.range(0, 640), y = T.curY + in.range(0, 480);
+  const int sx = in.range(0, sw - 640), sy = in.range(0, sh - 480);
+  Scene::Models m;
+  sc.models(m);
+  model::fillcopy(m.s(), m.t(sc), x, y, sx, sy);
+  if (m.bad) return;
+  tazu_fset(A(sc.src()), 0, 0, 0);
+  tazu_tset(A(sc.tgt()), 0, 0, 0);
+  tazu_fillcopy(I(x), I(y), I(sx), I(sy));
+  sc.check(m, "tazu_fillcopy");
+}
+
+void differential(Input& in) {
+  const int which = in.byte() % 5;  // 0, 1: mosaic; 2, 3: tiles; 4: window fill
+  if (which == 4) return window(in);
+  Scene sc;
+  make_scene(in, 1, 24, 16, sc);
+  const int w = in.range(-2, 24), h = in.range(-2, 16);
+  const model::Box reg{in.range(-2, 20), in.range(-2, 14), in.range(-8, 12), in.range(-8, 12)};
+  const int S = in.range(1, 9);
+  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, -256, 1};
+  const int key = in.pick(kKeys);
+  const int ox = in.range(-40, 40), oy = in.range(-40, 40);
+  const bool tile = which >= 2;
+  Scene::Models m;
+  sc.models(m);
+  if (tile)
+    model::tilecopy(m.s(), m.t(sc), reg, w, h, ox, oy);
+  else
+    model::mozcopy(m.s(), m.t(sc), w, h, S, key);
+  if (m.bad) return;
+  tazu_fset(A(sc.src()), 0, 0, 0);
+  tazu_tset(A(sc.tgt()), 0, 0, 0);
+  tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
+  if (tile)
+    tazu_tilecopy(I(w), I(h), I(ox), I(oy));
+  else
+    tazu_mozcopy(I(w), I(h), I(S), I(key));
+  sc.check(m, tile ? "tazu_tilecopy" : "tazu_mozcopy");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vsk::g_selection = {};
+  Input in(data, size);
+  if (in.coin())
+    differential(in);
+  else
+    hostile(in);
+  vsk::g_selection = {};
+  return 0;
+}
+
+extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }

@@ -1,0 +1,76 @@
+// Rotated copy (tazu_rotset, tazu_rotpos, tazu_rotclip, tazu_rotcopy). Even inputs: hostile
+// records, centres, angles, rectangles, clips, sizes, fills and keys on exactly sized buffers.
+// Odd inputs: small geometry compared with the plain loop pixel for pixel, source and target
+// apart, one screen or sharing a buffer.
+#include "common/input.h"
+#include "common/screens.h"
+#include "common/seeds.h"
+#include "effects/rotate.h"
+#include "frame/exports.h"
+#include "frame/selection.h"
+
+using namespace fuzz;
+
+namespace {
+
+void hostile(Input& in) {
+  HostileScreen s, t;
+  hostile_screen(in, 1, s);
+  const bool same = in.coin();
+  if (!same) hostile_screen(in, 1, t);
+  tazu_fset(A(s.get()), 0, 0, 0);
+  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  tazu_rotset(I(in.hostile(-4, 48)), I(in.hostile(-4, 48)), I(in.hostile(0, 255)), 0);
+  tazu_rotpos(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
+              I(in.hostile(-8, 48)));
+  tazu_rotclip(I(in.hostile(-2, 48)), I(in.hostile(-2, 48)), I(in.hostile(-2, 48)),
+               I(in.hostile(-2, 48)));
+  tazu_rotcopy(I(in.hostile(-2, 64)), I(in.hostile(-2, 64)), I(in.hostile(-1, 300)),
+               I(in.hostile(-1, 12)));
+}
+
+void differential(Input& in) {
+  Scene sc;
+  make_scene(in, 1, 24, 24, sc);
+  const int sw = sc.s.width, sh = sc.s.height;
+  model::Rotate r;
+  r.cx = in.range(-3, 30);
+  r.cy = in.range(-3, 30);
+  r.angle = in.range(-300, 600);
+  r.src = {in.range(-4, 24), in.range(-4, 24), in.range(-4, 24), in.range(-4, 24)};
+  r.clip.x = in.range(-2, sw - 1);
+  r.clip.y = in.range(0, sh - 1);
+  r.clip.w = in.range(0, sw - std::max(r.clip.x, 0));
+  r.clip.h = in.range(0, sh - r.clip.y);
+  const int w = in.range(-2, 30), h = in.range(-2, 30);
+  static constexpr int kFills[] = {-1, 0, 7, 260};
+  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1};
+  const int fill = in.pick(kFills), key = in.pick(kKeys);
+  Scene::Models m;
+  sc.models(m);
+  model::rotcopy(m.s(), m.t(sc), r, w, h, fill, key);
+  if (m.bad) return;
+  tazu_fset(A(sc.src()), 0, 0, 0);
+  tazu_tset(A(sc.tgt()), 0, 0, 0);
+  tazu_rotset(I(r.cx), I(r.cy), I(r.angle), 0);
+  tazu_rotpos(I(r.src.x), I(r.src.y), I(r.src.w), I(r.src.h));
+  tazu_rotclip(I(r.clip.x), I(r.clip.y), I(r.clip.w), I(r.clip.h));
+  tazu_rotcopy(I(w), I(h), I(fill), I(key));
+  sc.check(m, "tazu_rotcopy");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vsk::g_selection = {};
+  vsk::g_rotation = {};
+  Input in(data, size);
+  if (in.coin())
+    differential(in);
+  else
+    hostile(in);
+  vsk::g_selection = {};
+  return 0;
+}
+
+extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }

@@ -1,0 +1,73 @@
+// Scaled copies (tazu_zoomcopy, tazu_polycopy). Even inputs: hostile records, regions, output
+// sizes, fills and keys on exactly sized buffers; a hostile size costs only the pixels that
+// land. Odd inputs: small geometry compared with the plain loops pixel for pixel, source and
+// target apart, one screen or sharing a buffer.
+#include "common/input.h"
+#include "common/screens.h"
+#include "common/seeds.h"
+#include "effects/scale.h"
+#include "frame/exports.h"
+#include "frame/selection.h"
+
+using namespace fuzz;
+
+namespace {
+
+void hostile(Input& in) {
+  HostileScreen s, t;
+  hostile_screen(in, 1, s);
+  const bool same = in.coin();
+  if (!same) hostile_screen(in, 1, t);
+  tazu_fset(A(s.get()), 0, 0, 0);
+  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
+               I(in.hostile(-8, 48)));
+  const int W = in.hostile(-4, 64), H = in.hostile(-4, 64);
+  if (in.coin())
+    tazu_polycopy(I(W), I(H), I(in.hostile(-20, 64)), I(in.hostile(-1, 300)));
+  else
+    tazu_zoomcopy(I(W), I(H), I(in.hostile(-1, 300)), I(in.hostile(-1, 12)));
+}
+
+void differential(Input& in) {
+  Scene sc;
+  make_scene(in, 1, 30, 20, sc);
+  const model::Box reg{in.range(-4, 22), in.range(-4, 14), in.range(-6, 20), in.range(-6, 14)};
+  const bool poly = in.coin();
+  const int W = in.range(-2, 30), H = in.range(-2, 20);
+  static constexpr int kFills[] = {-1, 0, 7, 260, -300};
+  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1};
+  const int fill = in.pick(kFills), key = in.pick(kKeys);
+  const int W0 = in.range(-10, 40);
+  Scene::Models m;
+  sc.models(m);
+  if (poly) {
+    if (!model::polycopy(m.s(), m.t(sc), reg, W, H, W0, fill)) return;
+  } else {
+    model::zoomcopy(m.s(), m.t(sc), reg, W, H, fill, key);
+  }
+  if (m.bad) return;
+  tazu_fset(A(sc.src()), 0, 0, 0);
+  tazu_tset(A(sc.tgt()), 0, 0, 0);
+  tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
+  if (poly)
+    tazu_polycopy(I(W), I(H), I(W0), I(fill));
+  else
+    tazu_zoomcopy(I(W), I(H), I(fill), I(key));
+  sc.check(m, poly ? "tazu_polycopy" : "tazu_zoomcopy");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vsk::g_selection = {};
+  Input in(data, size);
+  if (in.coin())
+    differential(in);
+  else
+    hostile(in);
+  vsk::g_selection = {};
+  return 0;
+}
+
+extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }
