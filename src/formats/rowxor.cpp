@@ -44,7 +44,7 @@ VSK_EXPORT(tazu_PCPDecode) {
 
   // Then upwards, each row against the decoded row below it; only rows that can touch the
   // buffer are visited.
-  const Plane below = buffer_plane(s, s.curX, s.curY + 1, 1, 1);
+  const Plane below = buffer_plane(s, s.curX, std::int64_t{s.curY} + 1, 1, 1);
   const std::int64_t rows = h - 1;
   const Range rr = intersect(plane_rows(area, w, rows), plane_rows(below, w, rows));
   for (std::int64_t r = rr.hi - 1; r >= rr.lo; --r) xor_row(s, area, below, r, w);

@@ -112,13 +112,15 @@ TEST(RowXor, AreasOffTheBufferAreClipped) {
   struct Case {
     int x, y, w, h;
   } cases[] = {
-      {3, 1, 3, 3},       // past the right edge: rows run on into the next row up in memory
-      {-2, 1, 4, 3},      // past the left edge
-      {1, -2, 2, 4},      // above the top: the top rows are past the buffer's end
-      {1, 3, 2, 4},       // below the bottom
-      {0, -4, 2, 9},      // the reference row of the bottom row lies outside
-      {-10, -10, 5, 30},  // all round
-      {2, 0, 5, 5},       // as wide as the screen
+      {3, 1, 3, 3},          // past the right edge: rows run on into the next row up in memory
+      {-2, 1, 4, 3},         // past the left edge
+      {1, -2, 2, 4},         // above the top: the top rows are past the buffer's end
+      {1, 3, 2, 4},          // below the bottom
+      {0, -4, 2, 9},         // the reference row of the bottom row lies outside
+      {-10, -10, 5, 30},     // all round
+      {2, 0, 5, 5},          // as wide as the screen
+      {0, INT32_MAX, 2, 2},  // the row below the last one has no 32-bit number
+      {INT32_MIN, INT32_MAX, 3, 1}  // likewise, one row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
