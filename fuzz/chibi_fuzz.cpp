@@ -31,7 +31,7 @@ void hostile(Input& in) {
   hostile_screen(in, bpp, s);
   // A full-colour slot reads the record as a 24-bit screen; an 8-bit slot goes now and then
   // onto a 24-bit screen's larger buffer.
-  hostile_screen(in, bpp == 1 && in.byte() < 32 ? 3 : bpp, t);
+  hostile_screen(in, bpp == 1 && in.byte() < 32 ? 3 : bpp, t, 40, 1 << 14, bpp == 1);
   const int n = in.byte() % 3 == 0 ? in.hostile(-1, 3) : 1;
   const int w = in.hostile(-2, 44), h = in.hostile(-2, 44);
   // A slot's buffer is as large as the script asks; keep it cheap.

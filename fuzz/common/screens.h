@@ -46,7 +46,8 @@ inline void paint(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours
 
 // A record with hostile width, height and position. Its block holds exactly width * height
 // * bpp bytes; records the plugin must take as having no buffer (a side of 0 or less, or 2 GiB
-// or more) get an empty block. Sizes between are cut to keep a call cheap.
+// or more) get an empty block. Sizes between are cut to keep a call cheap. A record that may
+// also be read at one byte a pixel (anyDepth) has no buffer only when that reading has none.
 struct HostileScreen {
   vsk::HostScreen rec{};
   Block block;
@@ -54,20 +55,19 @@ struct HostileScreen {
 };
 
 inline void hostile_screen(Input& in, int bpp, HostileScreen& s, int side = 40,
-                           std::int64_t maxBytes = 1 << 14) {
+                           std::int64_t maxBytes = 1 << 14, bool anyDepth = false) {
   std::int32_t w = in.hostile(-1, side), h = in.hostile(-1, side);
   const std::int64_t area = std::int64_t{w} * h;
-  std::int64_t bytes = w <= 0 || h <= 0   ? 0
-                       : area > INT32_MAX ? std::int64_t{INT32_MAX} + 1
-                                          : area * bpp;
-  if (w > 0 && h > 0 && bytes <= INT32_MAX && bytes > maxBytes) {
+  const bool real = w > 0 && h > 0 && area <= INT32_MAX && (anyDepth || area * bpp <= INT32_MAX);
+  std::int64_t bytes = real ? area * bpp : 0;
+  if (bytes > maxBytes) {
     // Keep the shape's extremes (one long row, one tall column) but not the area.
     if (std::int64_t{w} * bpp > maxBytes) w = static_cast<std::int32_t>(maxBytes / bpp);
     h = static_cast<std::int32_t>(std::max<std::int64_t>(1, maxBytes / (std::int64_t{w} * bpp)));
     if (std::int64_t{w} * h * bpp > maxBytes) h = 1;
     bytes = std::int64_t{w} * h * bpp;
   }
-  const bool none = w <= 0 || h <= 0 || bytes > INT32_MAX;
+  const bool none = !real;
   s.block.make(none ? 0 : static_cast<std::size_t>(bytes));
   paint(s.block.p.get(), s.block.n, in.byte(), 1 + in.byte() % 16);
   s.rec = vsk::HostScreen{};
