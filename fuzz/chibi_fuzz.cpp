@@ -102,6 +102,8 @@ void differential(Input& in) {
   } else {
     chibi_Put(A(sc.tgt()), 1, I(transparent), 0);
   }
+  VSK_FUZZ_CALL("slot %dx%d at %d,%d key %d clip %d,%d-%d,%d", w, h, T.curX, T.curY, key, clip.x1,
+                clip.y1, clip.x2, clip.y2);
   static const char* const kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
                                        "chibi_Put (compressed)"};
   sc.check(m, bpp == 3 ? "chibi_Put (full colour)" : kNames[how]);

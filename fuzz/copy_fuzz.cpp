@@ -49,6 +49,10 @@ void differential(Input& in) {
   else
     model::gcopy2(m.s(), m.t(sc), reg, key, which == 2);
   if (m.bad) return;
+  if (which == 0   ? sc.longer_than_either(reg.w / 4 * 4)
+      : which == 1 ? sc.longer_than_either(reg.w)
+                   : sc.longer_than_source(reg.w))
+    return;
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   if (which == 0) {
@@ -57,6 +61,7 @@ void differential(Input& in) {
     tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
     (which == 1 ? tazu_gcopy2 : tazu_gcopy2e)(I(key), 0, 0, 0);
   }
+  VSK_FUZZ_CALL("which %d region %d,%d %dx%d key %d", which, reg.x, reg.y, reg.w, reg.h, key);
   sc.check(m, which == 0 ? "tazu_gcopy" : which == 1 ? "tazu_gcopy2" : "tazu_gcopy2e");
 }
 

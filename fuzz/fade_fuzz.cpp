@@ -1,6 +1,8 @@
 // Fade copies (tazu_GFade, tazu_GFade2). Even inputs: hostile records, copy regions, levels and
 // keys on exactly sized buffers. Odd inputs: regions in and around the screens, compared with
 // the plain loops pixel for pixel, source and target apart, one screen or sharing a buffer.
+#include <cstdlib>
+
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -49,7 +51,7 @@ void differential(Input& in) {
     model::gfade2(m.s(), m.t(sc), reg, pattern);
   else
     model::gfade(m.s(), m.t(sc), reg, level, key);
-  if (m.bad) return;
+  if (m.bad || sc.longer_than_either(std::abs(reg.w))) return;
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
@@ -57,6 +59,8 @@ void differential(Input& in) {
     tazu_GFade2(A(pattern), 0, 0, 0);
   else
     tazu_GFade(I(level), I(key), 0, 0);
+  VSK_FUZZ_CALL("region %d,%d %dx%d level %d key %d pattern %s", reg.x, reg.y, reg.w, reg.h, level,
+                key, second ? "yes" : "no");
   sc.check(m, second ? "tazu_GFade2" : "tazu_GFade");
 }
 

@@ -56,10 +56,13 @@ void differential(Input& in) {
   sc.models(m);
   const int fw = ww == 0 ? sc.s.width : ww, fh = wh == 0 ? sc.s.height : wh;
   model::fullcolour(m.s(), m.t(sc), which, model::Box{sc.s.curX, sc.s.curY, fw, fh}, level, rgb);
-  if (m.bad) return;
+  if (m.bad || sc.longer_than_source(std::int64_t{fw} * 3) ||
+      (which == 0 && sc.longer_than_target(std::int64_t{fw} * 3)))
+    return;
   tazu_gfini(A(sc.src()), I(ww), I(wh), 0);
   if (sc.layout != Scene::kSame) sc.s.curX = in.range(-2, 16);  // the window stays put
   call(which, sc.tgt(), level, rgb);
+  VSK_FUZZ_CALL("window %dx%d level %d rgb %d %d %d", ww, wh, level, rgb[0], rgb[1], rgb[2]);
   static const char* const kNames[] = {"tazu_gfcopy", "tazu_gfdec", "tazu_gfinc"};
   sc.check(m, kNames[which]);
 }

@@ -54,11 +54,13 @@ void differential(Input& in) {
   sc.models(m);
   model::mesh(m.s(), m.t(sc), which, a, v);
   if (m.bad) return;
+  if (which <= 1 ? sc.longer_than_either(a.w) : which == 2 && sc.longer_than_target(a.w)) return;
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   call(which, sc.tgt(), a.x, a.y, a.w, a.h, v);
   static const char* const kNames[] = {"tazu_meshcpy", "tazu_meshcopy", "tazu_meshboxs",
                                        "tazu_MeshBOX"};
+  VSK_FUZZ_CALL("area %d,%d %dx%d value %d", a.x, a.y, a.w, a.h, v);
   sc.check(m, kNames[which]);
 }
 

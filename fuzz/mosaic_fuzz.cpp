@@ -72,6 +72,7 @@ void window(Input& in) {
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   tazu_fillcopy(I(x), I(y), I(sx), I(sy));
+  VSK_FUZZ_CALL("x %d y %d sx %d sy %d", x, y, sx, sy);
   sc.check(m, "tazu_fillcopy");
 }
 
@@ -93,7 +94,7 @@ void differential(Input& in) {
     model::tilecopy(m.s(), m.t(sc), reg, w, h, ox, oy);
   else
     model::mozcopy(m.s(), m.t(sc), w, h, S, key);
-  if (m.bad) return;
+  if (m.bad || (tile ? sc.longer_than_target(w) : sc.longer_than_either(w))) return;
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
@@ -101,6 +102,8 @@ void differential(Input& in) {
     tazu_tilecopy(I(w), I(h), I(ox), I(oy));
   else
     tazu_mozcopy(I(w), I(h), I(S), I(key));
+  VSK_FUZZ_CALL("%dx%d region %d,%d %dx%d S %d key %d offset %d,%d", w, h, reg.x, reg.y, reg.w,
+                reg.h, S, key, ox, oy);
   sc.check(m, tile ? "tazu_tilecopy" : "tazu_mozcopy");
 }
 

@@ -56,6 +56,9 @@ void differential(Input& in) {
   tazu_rotpos(I(r.src.x), I(r.src.y), I(r.src.w), I(r.src.h));
   tazu_rotclip(I(r.clip.x), I(r.clip.y), I(r.clip.w), I(r.clip.h));
   tazu_rotcopy(I(w), I(h), I(fill), I(key));
+  VSK_FUZZ_CALL("centre %d,%d angle %d src %d,%d %dx%d clip %d,%d %dx%d out %dx%d fill %d key %d",
+                r.cx, r.cy, r.angle, r.src.x, r.src.y, r.src.w, r.src.h, r.clip.x, r.clip.y,
+                r.clip.w, r.clip.h, w, h, fill, key);
   sc.check(m, "tazu_rotcopy");
 }
 

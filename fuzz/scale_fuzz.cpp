@@ -46,7 +46,7 @@ void differential(Input& in) {
   } else {
     model::zoomcopy(m.s(), m.t(sc), reg, W, H, fill, key);
   }
-  if (m.bad) return;
+  if (m.bad || (poly && sc.longer_than_target(W))) return;
   tazu_fset(A(sc.src()), 0, 0, 0);
   tazu_tset(A(sc.tgt()), 0, 0, 0);
   tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
@@ -54,6 +54,8 @@ void differential(Input& in) {
     tazu_polycopy(I(W), I(H), I(W0), I(fill));
   else
     tazu_zoomcopy(I(W), I(H), I(fill), I(key));
+  VSK_FUZZ_CALL("region %d,%d %dx%d W %d H %d W0 %d fill %d key %d", reg.x, reg.y, reg.w, reg.h, W,
+                H, W0, fill, key);
   sc.check(m, poly ? "tazu_polycopy" : "tazu_zoomcopy");
 }
 

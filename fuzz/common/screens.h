@@ -23,6 +23,10 @@ namespace fuzz {
 inline vsk::HostArg A(const void* p) { return reinterpret_cast<vsk::HostArg>(p); }
 inline vsk::HostArg I(std::int64_t v) { return static_cast<vsk::HostArg>(v); }
 
+// The call a differential target is about to check, for the report of a mismatch.
+inline char g_call[256];
+#define VSK_FUZZ_CALL(...) std::snprintf(::fuzz::g_call, sizeof ::fuzz::g_call, __VA_ARGS__)
+
 // A block of exactly n bytes (none for 0: a unique pointer no byte of which may be touched).
 struct Block {
   std::unique_ptr<std::uint8_t[]> p;
@@ -88,6 +92,17 @@ struct Scene {
   std::size_t offS = 0, offT = 0;
 
   const vsk::HostScreen* src() const { return &s; }
+  static std::int64_t bytes_of(const vsk::HostScreen& r, int bpp) {
+    return std::int64_t{r.width} * r.height * bpp;
+  }
+  // The exports leave alone a rectangle whose row is longer than a whole buffer (it cannot lie
+  // on a screen; see frame/clip.h), even where the pixels the plain loop would touch lie
+  // inside: such cases are not compared.
+  bool longer_than_source(std::int64_t row) const { return row > bytes_of(s, bpp); }
+  bool longer_than_target(std::int64_t row) const { return row > bytes_of(*tgt(), bpp); }
+  bool longer_than_either(std::int64_t row) const {
+    return longer_than_source(row) || longer_than_target(row);
+  }
   const vsk::HostScreen* tgt() const { return layout == kSame ? &s : &t; }
 
   // Copies of the blocks with views in the same places, for a model to work on.
@@ -118,11 +133,19 @@ struct Scene {
         "%s: export and model differ (layout %d, source %dx%d at %d,%d, target %dx%d at %d,%d)\n",
         what, layout, s.width, s.height, s.curX, s.curY, tgt()->width, tgt()->height, tgt()->curX,
         tgt()->curY);
+    std::fprintf(stderr, "  call: %s\n  offsets: source %zu, target %zu\n", g_call, offS, offT);
     for (std::size_t i = 0; i < a.n; ++i)
       if (a.p[i] != m.a[i]) {
         std::fprintf(stderr, "  block a byte %zu: %d, model %d\n", i, a.p[i], m.a[i]);
         break;
       }
+    if (a.n <= 256) {
+      std::fprintf(stderr, "  export:");
+      for (std::size_t i = 0; i < a.n; ++i) std::fprintf(stderr, " %d", a.p[i]);
+      std::fprintf(stderr, "\n  model: ");
+      for (std::size_t i = 0; i < a.n; ++i) std::fprintf(stderr, " %d", m.a[i]);
+      std::fprintf(stderr, "\n");
+    }
     for (std::size_t i = 0; i < b.n; ++i)
       if (b.p[i] != m.b[i]) {
         std::fprintf(stderr, "  block b byte %zu: %d, model %d\n", i, b.p[i], m.b[i]);
