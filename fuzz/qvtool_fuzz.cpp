@@ -1,8 +1,11 @@
 // The content tool on hostile files and on random images: `info` and `list` and the
 // container, wave and image readers never read outside what they hold; every image the
 // encoder takes decodes back to itself.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,15 +51,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   round_trip(in);
   // Image files go to the image library, tested on its own; these are the tool's parsers.
   if (size >= 2 && ((data[0] == 'B' && data[1] == 'M') || data[0] == 0x89)) return 0;
-  quietly([&] { qvtool::info_text("qvtool_fuzz_input", in, std::nullopt); });
-  quietly([&] { qvtool::list_text("qvtool_fuzz_input", in, std::nullopt); });
+  // On disk too: archive entries are read back through the plugin's own reader.
+  static const std::string path = "qvtool_fuzz_" + std::to_string(getpid()) + ".bin";
+  fixture::write_file(path, in);
+  quietly([&] { qvtool::info_text(path, in, std::nullopt); });
+  quietly([&] { qvtool::list_text(path, in, std::nullopt); });
+  // An archive start given: the one found in the file, and one that is not there.
+  for (std::size_t at = 1; at + 4 <= size && at < 64; ++at) {
+    if (std::memcmp(data + at, "DPMX", 4) != 0) continue;
+    quietly([&] { qvtool::info_text(path, in, static_cast<std::uint32_t>(at)); });
+    quietly([&] { qvtool::list_text(path, in, static_cast<std::uint32_t>(at)); });
+    break;
+  }
+  quietly([&] { qvtool::info_text(path, in, 1); });
+  fixture::remove_file(path);
   quietly([&] { qvtool::check_sound(in, "f"); });
   quietly([&] { qvtool::unmask_wave(in, "f"); });
   for (std::int64_t entry = 0; entry < 3; ++entry) {
     quietly([&] {
       const qvtool::Bytes block = qvtool::qvx_entry(in, entry, "f");
-      if (block.size() >= 16 &&
-          qvtool::get_le(&block[8], 4) * std::uint64_t{qvtool::get_le(&block[12], 4)} <= 4096) {
+      if (block.size() < 16) return;
+      // Small images are decoded, huge claims refused; those between would only be slow.
+      const std::uint32_t w = qvtool::get_le(&block[8], 4), h = qvtool::get_le(&block[12], 4);
+      const std::int64_t claim = std::int64_t{std::int32_t(w)} * std::int32_t(h);
+      if (w * std::uint64_t{h} <= 4096 || claim > (std::int64_t{1} << 28)) {
         qvtool::decode_qv(block, 0, "f");
       }
     });

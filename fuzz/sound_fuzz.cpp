@@ -66,6 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "data span");
   }
 
+  // Masking and unmasking give back the image.
+  if (size >= 2 * kMaskSpan) {
+    std::vector<std::uint8_t> masked(size + 4);
+    require(wave_mask(exact.data(), std::int64_t(size), masked.data()), "mask");
+    require(wave_is_masked(masked.data(), std::int64_t(masked.size())), "masked magic");
+    require(wave_unmask(masked.data(), std::int64_t(masked.size())), "unmask");
+    require(std::memcmp(masked.data() + 4, data, size) == 0, "mask round trip");
+  }
+
   require(tazu_dsinit(0, 22050, 2, 16) == 0, "open");
   {
     std::FILE* f = std::fopen(path().c_str(), "wb");
