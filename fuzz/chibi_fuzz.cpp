@@ -27,6 +27,7 @@ void require(bool ok, const char* what) {
 
 void hostile(Input& in) {
   const int bpp = in.coin() ? 3 : 1;
+  if (in.byte() < 8) chibi_Init(0, 0, 0, 0);
   HostileScreen s, t;
   hostile_screen(in, bpp, s);
   // A full-colour slot reads the record as a 24-bit screen; an 8-bit slot goes now and then
@@ -57,13 +58,22 @@ void differential(Input& in) {
   const int bpp = in.byte() % 4 == 0 ? 3 : 1;
   Scene sc;
   make_scene(in, bpp, 40, 20, sc);
-  // The slot: a capture of a rectangle inside the source.
+  // The slot: a capture of a rectangle inside the source, or (as the loaders make them) any
+  // size with its pixels set directly.
   const model::Box r = inside(in, sc.s.width, sc.s.height);
   sc.s.curX = r.x;
   sc.s.curY = r.y;
-  const int w = bpp == 1 ? r.w / 4 * 4 : (r.w * 3 / 4 * 4) / 3;
-  const int h = r.h;
-  {
+  const bool direct = bpp == 1 && in.byte() < 96;
+  const int w = direct ? 1 + r.w % 41 : bpp == 1 ? r.w / 4 * 4 : (r.w * 3 / 4 * 4) / 3;
+  const int h = direct ? 1 + r.h % 21 : r.h;
+  if (direct) {
+    if (w <= 0 || h <= 0) return;
+    vsk::ChibiSlot& s = vsk::g_chibi[1];
+    s.width = w;
+    s.height = h;
+    require(vsk::chibi_fill_buffer(s, std::int64_t{w} * h + 4), "slot buffer");
+    paint(s.data, std::size_t(w) * h, in.byte(), 1 + in.byte() % 4);
+  } else {
     Scene::Models m;
     sc.models(m);
     const std::vector<std::uint8_t> want = model::capture(m.s(), w, h);
@@ -118,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     differential(in);
   else
     hostile(in);
-  for (int n = 0; n < 4; ++n) vsk::chibi_release(n);
+  chibi_AllFree(0, 0, 0, 0);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // touched, a failed load leaves no slot behind, and nothing leaks.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chibi_Get(A(&bgScreen), 5, I(4 + (mode >> 5) * 4), I(1 + (mode >> 6)));
   if (mode & 0x10) chibi_Compress(5, 0, 0, 0);
   const int background = (mode & 0x08) ? 5 : -1;
+  // Plain files leave the start byte free: it makes the n-th allocation from now fail.
+  if (!archived) vsk::g_chibi_fail_alloc = data[2] % 4;
   t = text;
   const std::int32_t r1 = chibi_LoadQV(1, A(qvName.c_str()), I(background), A(t.data()));
   // The archive stays open for chibi_LoadQVX, which takes no archive text.
@@ -96,6 +99,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t r = n == 1 ? r1 : r2;
     if (r != 0 && vsk::g_chibi[n].data != nullptr) {
       std::fprintf(stderr, "loader fuzz: failed load %d left slot %d filled\n", r, n);
+      std::abort();
+    }
+  }
+  vsk::g_chibi_fail_alloc = 0;
+  // A compressed loaded slot draws what it drew plain.
+  if (vsk::ChibiSlot* s = vsk::chibi_filled(1); s != nullptr && s->width <= 64 && s->height <= 64) {
+    Block plain, packed;
+    plain.make(64 * 64);
+    packed.make(64 * 64);
+    paint(plain.p.get(), plain.n, mode, 3);
+    std::copy(plain.p.get(), plain.p.get() + plain.n, packed.p.get());
+    vsk::HostScreen big{};
+    big.width = 64;
+    big.height = 64;
+    big.curX = (mode & 7) - 2;
+    big.pixels = plain.p.get();
+    chibi_Put(A(&big), 1, 0, 0);
+    chibi_Compress(1, 0, 0, 0);
+    big.pixels = packed.p.get();
+    chibi_Put(A(&big), 1, 0, 0);
+    if (!std::equal(plain.p.get(), plain.p.get() + plain.n, packed.p.get())) {
+      std::fprintf(stderr, "loader fuzz: a compressed slot draws otherwise\n");
       std::abort();
     }
   }
