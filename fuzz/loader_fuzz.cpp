@@ -17,6 +17,7 @@
 #include "common/screens.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
+#include "formats/qv.h"
 #include "support/fixtures.h"
 
 using namespace fuzz;
@@ -32,16 +33,17 @@ std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
 }
 
-// Every block a loader can find starts with "QV" somewhere in the file. Images whose header
+// Every block a loader reads starts with a magic that passes the loaders' range test somewhere
+// in the file. Images whose header
 // asks for a huge slot or block get what they ask for, which costs the sanitizers dearly; the
 // unit tests cover those paths, the fuzzer leaves them out.
 bool asks_for_much(const std::uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i + 16 <= n; ++i) {
-    if (p[i] != 'Q' || p[i + 1] != 'V') continue;
+    if (!vsk::qv_magic_in_range(le32(p + i))) continue;
     const std::uint32_t size = le32(p + i + 4);
     const auto w = static_cast<std::int32_t>(le32(p + i + 8));
     const auto h = static_cast<std::int32_t>(le32(p + i + 12));
-    if (size > (1u << 22) || (w > 0 && h > 0 && std::int64_t{w} * h > (1 << 20))) return true;
+    if (size > (1u << 14) || (w > 0 && h > 0 && std::int64_t{w} * h > (1 << 16))) return true;
   }
   return false;
 }
