@@ -744,8 +744,10 @@ void measure(std::vector<Contender>& cs, const Budget& budget) {
     if (c.reset != nullptr) c.reset(c.ctx);
     const double t0 = now_seconds();
     c.run(c.ctx);
-    c.best = now_seconds() - t0;
-    c.samples = 1;
+    const double t = now_seconds() - t0;
+    // Called again for a further round, the contender keeps its fastest repetition.
+    c.best = c.samples == 0 ? t : std::min(c.best, t);
+    ++c.samples;
     if (!c.in_place)
       reps[i] = static_cast<int>(std::clamp(kSample / std::max(c.best, 1e-9), 1.0, 1e5));
   }

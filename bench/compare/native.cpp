@@ -2,7 +2,9 @@
 // (memcpy, SDL2 blits, SDL_SoftStretch, SDL2_gfx, pixman, libpng, the plain loop), each
 // output checked before it is timed, and one table with the DLL's times beside them.
 //
-// Usage: veskaro_compare [--time S] [--quick] [--dll FILE] [--list] [FILTER...]
+// Usage: veskaro_compare [--time S] [--quick] [--dll FILE | --dll-pipe DIR] [--list] [FILTER...]
+//   --dll FILE      the DLL host's result lines, from a run of its own
+//   --dll-pipe DIR  the DLL host waiting at DIR/to_dll and DIR/from_dll (see scripts/bench)
 #include <SDL.h>
 #include <SDL2_rotozoom.h>
 #include <pixman.h>
@@ -523,24 +525,62 @@ struct DllResult {
   std::string status;
 };
 
+// One result line of the DLL's host: "case NAME SECONDS SAMPLES DIGEST STATUS".
+bool parse_dll(std::string line, std::string& name, DllResult& r) {
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows line ends
+  std::istringstream in(line);
+  std::string tag;
+  int samples = 0;
+  if (!(in >> tag >> name >> r.seconds >> samples >> r.digest) || tag != "case") return false;
+  std::getline(in, r.status);
+  if (!r.status.empty() && r.status[0] == ' ') r.status.erase(0, 1);
+  return true;
+}
+
+// Keeps the fastest of several rounds.
+void merge(std::map<std::string, DllResult>& all, const std::string& name, const DllResult& r) {
+  auto it = all.find(name);
+  if (it == all.end() || (r.status == "ok" && r.seconds < it->second.seconds)) all[name] = r;
+}
+
 std::map<std::string, DllResult> read_dll(const std::string& file) {
   std::map<std::string, DllResult> out;
   std::ifstream f(file);
-  std::string line;
+  std::string line, name;
   while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows line ends
-    std::istringstream in(line);
-    std::string tag, name;
     DllResult r;
-    int samples = 0;
-    if (!(in >> tag >> name >> r.seconds >> samples >> r.digest) || tag != "case") continue;
-    std::getline(in, r.status);
-    if (!r.status.empty() && r.status[0] == ' ') r.status.erase(0, 1);
-    auto it = out.find(name);
-    if (it == out.end() || (r.status == "ok" && r.seconds < it->second.seconds)) out[name] = r;
+    if (parse_dll(line, name, r)) merge(out, name, r);
   }
   return out;
 }
+
+// The DLL's host under Wine, driven through two named pipes one case at a time, so that the
+// native and the DLL times of a case are taken in alternating rounds seconds apart.
+struct DllPipe {
+  std::FILE* to = nullptr;
+  std::FILE* from = nullptr;
+  explicit DllPipe(const std::string& dir) {
+    // The same order as the host's shell opens them, or both would wait.
+    to = std::fopen((dir + "/to_dll").c_str(), "w");
+    from = to == nullptr ? nullptr : std::fopen((dir + "/from_dll").c_str(), "r");
+    if (from == nullptr) throw std::runtime_error("cannot open the pipes in " + dir);
+  }
+  ~DllPipe() {
+    std::fputs("quit\n", to);
+    std::fclose(to);
+    std::fclose(from);
+  }
+  bool run(const std::string& case_name, double seconds, DllResult& r) {
+    std::fprintf(to, "run %s %.6g\n", case_name.c_str(), seconds);
+    std::fflush(to);
+    char line[1024];
+    std::string name;
+    while (std::fgets(line, sizeof line, from) != nullptr)
+      if (parse_dll(line, name, r)) return name == case_name;
+    return false;
+  }
+};
 
 // ---------------------------------------------------------------- the table
 
@@ -587,7 +627,7 @@ struct Outcome {
 int run(int argc, char** argv) {
   Budget budget;
   std::vector<std::string> filters;
-  std::string dll_file;
+  std::string dll_file, pipe_dir;
   bool list = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -597,6 +637,8 @@ int run(int argc, char** argv) {
       budget.quick = true;
     else if (a == "--dll" && i + 1 < argc)
       dll_file = argv[++i];
+    else if (a == "--dll-pipe" && i + 1 < argc)
+      pipe_dir = argv[++i];
     else if (a == "--list")
       list = true;
     else
@@ -609,7 +651,9 @@ int run(int argc, char** argv) {
     for (const auto& c : cases) std::printf("%-34s %s\n", c->name.c_str(), c->call.c_str());
     return 0;
   }
-  const auto dll = dll_file.empty() ? std::map<std::string, DllResult>{} : read_dll(dll_file);
+  auto dll = dll_file.empty() ? std::map<std::string, DllResult>{} : read_dll(dll_file);
+  std::unique_ptr<DllPipe> pipe;
+  if (!pipe_dir.empty()) pipe = std::make_unique<DllPipe>(pipe_dir);
 
   int failures = 0;
   std::vector<Row> rows;
@@ -673,7 +717,14 @@ int run(int argc, char** argv) {
       cs[i].in_place = pairs[i].reset != nullptr;
       if (cs[i].in_place) cs[i].reset = [](void* p) { (*static_cast<Pair*>(p)->reset)(); };
     }
-    measure(cs, budget);
+    const int rounds = pipe ? 2 : 1;
+    Budget part = budget;
+    part.seconds = budget.seconds / rounds;
+    for (int round = 0; round < rounds; ++round) {
+      measure(cs, part);
+      DllResult r;
+      if (pipe && pipe->run(c.name, budget.quick ? 0 : part.seconds, r)) merge(dll, c.name, r);
+    }
 
     const double v = cs[0].best;
     const double bound = cs.back().best;

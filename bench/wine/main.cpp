@@ -2,7 +2,7 @@
 // output is checked against the plain loop before it is timed; the lines it prints ("case
 // NAME SECONDS SAMPLES DIGEST STATUS") go beside the native times in ./scripts/bench's table.
 //
-// Usage: veskaro_bench_host [--time S] [--quick] [--dll PATH] [FILTER...]
+// Usage: veskaro_bench_host [--time S] [--quick] [--dll PATH] [--serve] [FILTER...]
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,51 @@ vbench::Fn find_dll(const char* name) {
   return reinterpret_cast<vbench::Fn>(reinterpret_cast<void*>(GetProcAddress(g_dll, name)));
 }
 
+// Checks a case's output once, then times it; prints its result line.
+struct Runner {
+  std::map<std::string, std::string> checked;  // case name: "" or why its output is wrong
+  std::map<std::string, std::string> digests;
+  std::map<std::string, vbench::Contender> timings;
+
+  void run(vbench::Case& c, const vbench::Budget& budget) {
+    auto seen = checked.find(c.name);
+    if (seen == checked.end()) {
+      c.select();
+      c.reset();
+      c.run();
+      c.plain();
+      char dig[32];
+      std::snprintf(dig, sizeof dig, "%016llx",
+                    static_cast<unsigned long long>(vbench::digest(c.out())));
+      digests[c.name] = dig;
+      seen = checked.emplace(c.name, vbench::compare(c.out(), c.ref())).first;
+      if (!seen->second.empty())
+        std::fprintf(stderr, "CHECK FAILED %s: %s\n", c.name.c_str(), seen->second.c_str());
+    }
+    vbench::Contender& t = timings[c.name];
+    if (seen->second.empty()) {
+      c.select();
+      t.name = "Veskaro";
+      t.ctx = &c;
+      t.run = [](void* q) { static_cast<vbench::Case*>(q)->run(); };
+      t.in_place = c.in_place;
+      if (c.in_place) t.reset = [](void* q) { static_cast<vbench::Case*>(q)->reset(); };
+      std::vector<vbench::Contender> cs{t};
+      vbench::measure(cs, budget);
+      t = cs[0];
+    }
+    std::printf("case %s %.9g %d %s %s\n", c.name.c_str(), t.best, t.samples,
+                digests[c.name].c_str(),
+                seen->second.empty() ? "ok" : ("FAIL: " + seen->second).c_str());
+    std::fflush(stdout);
+  }
+};
+
 int run(int argc, char** argv) {
   vbench::Budget budget;
   std::vector<std::string> filters;
   std::string path = "Veskaro.dll";
+  bool serve = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--time" && i + 1 < argc)
@@ -37,6 +79,8 @@ int run(int argc, char** argv) {
       budget.quick = true;
     else if (a == "--dll" && i + 1 < argc)
       path = argv[++i];
+    else if (a == "--serve")
+      serve = true;
     else
       filters.push_back(a);
   }
@@ -48,37 +92,34 @@ int run(int argc, char** argv) {
   std::string dir = std::filesystem::temp_directory_path().string();
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
   auto cases = vbench::make_cases(find_dll, dir);
-  int failures = 0;
-  for (auto& cp : cases) {
-    vbench::Case& c = *cp;
-    if (!vbench::selected(c.name, filters)) continue;
-    c.select();
-    c.reset();
-    c.run();
-    c.plain();
-    const std::string why = vbench::compare(c.out(), c.ref());
-    const auto dig = static_cast<unsigned long long>(vbench::digest(c.out()));
-    double best = 0;
-    int samples = 0;
-    if (why.empty()) {
-      vbench::Case* p = &c;
-      std::vector<vbench::Contender> cs(1);
-      cs[0].name = "Veskaro";
-      cs[0].ctx = p;
-      cs[0].run = [](void* q) { static_cast<vbench::Case*>(q)->run(); };
-      cs[0].in_place = c.in_place;
-      if (c.in_place) cs[0].reset = [](void* q) { static_cast<vbench::Case*>(q)->reset(); };
-      vbench::measure(cs, budget);
-      best = cs[0].best;
-      samples = cs[0].samples;
-    } else {
-      ++failures;
-      std::fprintf(stderr, "CHECK FAILED %s: %s\n", c.name.c_str(), why.c_str());
+  Runner runner;
+  if (serve) {
+    // Driven by the native benchmark, one case at a time ("run NAME SECONDS", "quit"), so
+    // that both sides time a case within the same few seconds.
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+      char name[256];
+      double seconds = 0;
+      if (std::sscanf(line, "run %255s %lf", name, &seconds) != 2) break;
+      vbench::Case* c = nullptr;
+      for (auto& cp : cases)
+        if (cp->name == name) c = cp.get();
+      if (c == nullptr) {
+        std::printf("case %s 0 0 0 FAIL: no such case\n", name);
+        std::fflush(stdout);
+        continue;
+      }
+      vbench::Budget b = budget;
+      b.seconds = seconds;
+      b.quick = seconds <= 0;
+      runner.run(*c, b);
     }
-    std::printf("case %s %.9g %d %016llx %s\n", c.name.c_str(), best, samples, dig,
-                why.empty() ? "ok" : ("FAIL: " + why).c_str());
-    std::fflush(stdout);
+  } else {
+    for (auto& cp : cases)
+      if (vbench::selected(cp->name, filters)) runner.run(*cp, budget);
   }
+  int failures = 0;
+  for (const auto& [name, why] : runner.checked) failures += !why.empty();
   return failures == 0 ? 0 : 1;
 }
 
