@@ -99,7 +99,7 @@ std::uint8_t objects_at(int x, int y) {
 }
 
 std::uint8_t speckled_at(int x, int y) {
-  if (hash(x, y, 5) % 8 == 0) return 0;
+  if (hash(x, y, 5) % 4 == 0) return 0;
   return static_cast<std::uint8_t>(1 + ((x * 3 + y * 5) & 127));
 }
 
@@ -199,6 +199,17 @@ struct BlockCopy final : CopyCase {
     bytes = static_cast<double>(w) * h;
     call = words ? "tazu_gcopy 0, 0, " + std::to_string(w) + ", " + std::to_string(h)
                  : "tazu_gcopy2 " + std::to_string(key);
+    if (key >= 0) {
+      // How the key lies in the picture: its share and its mean run.
+      std::size_t keys = 0, runs = 0;
+      for (std::size_t i = 0; i < src->size(); ++i)
+        if (src->pixels()[i] == key) {
+          ++keys;
+          runs += i == 0 || src->pixels()[i - 1] != key;
+        }
+      call += " (" + std::to_string(keys * 100 / src->size()) + "% key, in runs of " +
+              std::to_string(runs == 0 ? 0 : keys / runs) + " on average)";
+    }
   }
   void select() override {
     fset(src->arg(), 0, 0, 0);

@@ -81,7 +81,7 @@ std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed);
 std::uint8_t scene_at(int x, int y, int w, int h);
 // Objects on the see-through colour 0: the key in long runs around them.
 std::uint8_t objects_at(int x, int y);
-// Detail with single key pixels strewn through it (about one in eight).
+// Detail with single key pixels strewn through it (about one in four).
 std::uint8_t speckled_at(int x, int y);
 // A 64 x 64 sprite: a shaded ball with a hole, colour 0 around it.
 std::uint8_t sprite_at(int x, int y);

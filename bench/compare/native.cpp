@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -620,9 +621,52 @@ struct Row {
 };
 
 struct Outcome {
+  std::size_t item;
   std::string what;
   bool met;
 };
+
+// The "Done when" list, and the cases each line covers (by name prefix).
+struct Item {
+  std::vector<std::string> prefixes;
+  const char* text;
+};
+const std::vector<Item>& items() {
+  static const std::vector<Item> all = {
+      {{"copy.gcopy2-1.", "copy.gcopy."},
+       "opaque whole-screen copy within 1.3x of memcpy at 640x480 (any placement), 1.5x at "
+       "320x240"},
+      {{"copy.gcopy2-0."},
+       "transparent copy: key runs <= 0.5 of SDL's RLE blit, scattered keys <= 0.1 of SDL's "
+       "colour-key blit"},
+      {{"scale.", "rotate."},
+       "scaled copy <= 0.5 of SDL_SoftStretch, every size, both ways; rotated <= 0.5 of "
+       "rotozoomSurface"},
+      {{"fx.", "fc."},
+       "mosaic, mesh, fades <= 0.5 of the plain loop; 24-bit fades <= 0.5 of the faster of pixman "
+       "and the plain loop"},
+      {{"sprite."},
+       "sprites: opaque <= 1.0 of SDL's blit, transparent <= 1.0 of SDL's RLE blit, compressed "
+       "<= 1.0 of both that and the plain sprite"},
+      {{"qv."}, "QV decode <= 0.5 of libpng"},
+      {{}, "the DLL under Wine within 1.3x of the native build on every case"},
+  };
+  return all;
+}
+std::size_t item_of(const std::string& name) {
+  for (std::size_t i = 0; i < items().size(); ++i)
+    for (const auto& p : items()[i].prefixes)
+      if (name.rfind(p, 0) == 0) return i;
+  return items().size() - 1;
+}
+
+std::string machine() {
+  std::ifstream f("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown processor";
+}
 
 int run(int argc, char** argv) {
   Budget budget;
@@ -751,7 +795,8 @@ int run(int argc, char** argv) {
         dtime = fmt_time(it->second.seconds);
         const double r = it->second.seconds / v;
         dratio = fmt(r, "%.2f") + (r <= 1.3 ? "" : "!");
-        outcomes.push_back({c.name + ": DLL/native " + fmt(r, "%.2f") + " <= 1.30", r <= 1.3});
+        outcomes.push_back({items().size() - 1,
+                            c.name + ": DLL/native " + fmt(r, "%.2f") + " (<= 1.30)", r <= 1.3});
       }
     }
     // Targets: shown on the row of the peer they name, or on the first row.
@@ -763,7 +808,8 @@ int run(int argc, char** argv) {
       const bool met = r <= t.max;
       const std::string text = "<=" + fmt(t.max, "%.2f") + " " + t.vs;
       outcomes.push_back(
-          {c.name + ": " + fmt(r, "%.2f") + " of " + t.vs + " (target " + fmt(t.max, "%.2f") + ")",
+          {item_of(c.name),
+           c.name + ": " + fmt(r, "%.2f") + " of " + t.vs + " (<= " + fmt(t.max, "%.2f") + ")",
            met});
       std::string where = good.empty() ? "" : good[0].name;
       for (const auto& n : split(t.vs, '|'))
@@ -796,6 +842,12 @@ int run(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  char when[64];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+  std::printf("\nVeskaro benchmark, %s, %s, %.2f s per case%s\n", when, machine().c_str(),
+              budget.quick ? 0.0 : budget.seconds,
+              budget.quick ? " (one repetition: no timing)" : "");
   std::printf("\n%-34s %-16s %10s %10s %6s %6s %10s %10s %7s  %-28s %s\n", "case", "peer",
               "Veskaro", "peer", "ratio", "GB/s", "memcpy", "DLL", "DLL/nat", "target", "status");
   for (const auto& r : rows)
@@ -803,16 +855,26 @@ int run(int argc, char** argv) {
                 r.peer.c_str(), r.vtime.c_str(), r.ptime.c_str(), r.ratio.c_str(), r.gbs.c_str(),
                 r.bound.c_str(), r.dll.c_str(), r.dllratio.c_str(), r.target.c_str(),
                 r.status.c_str());
-  int met = 0, missed = 0;
-  for (const auto& o : outcomes) (o.met ? met : missed)++;
   std::printf(
-      "\nratio = Veskaro / peer (fastest repetitions, interleaved); GB/s = output bytes per "
-      "second;\n"
-      "memcpy = one memcpy of the output's bytes; DLL = the DLL under Wine (%s).\n",
-      dll.empty() ? "not run" : "same cases, outputs checked");
-  std::printf("targets: %d met, %d missed\n", met, missed);
-  for (const auto& o : outcomes)
-    if (!o.met) std::printf("  MISSES %s\n", o.what.c_str());
+      "\nratio = Veskaro / peer, from the fastest repetitions, taken interleaved; GB/s = Veskaro's "
+      "output bytes\nper second; memcpy = one memcpy of as many bytes as the output; DLL = the "
+      "same case in the real\nVeskaro.dll under Wine (%s); ! = more than 1.3x the native time.\n",
+      dll.empty() ? "not run" : "its output checked too");
+  std::printf("\nDone when (this run):\n");
+  for (std::size_t i = 0; i < items().size(); ++i) {
+    int met = 0, all = 0;
+    for (const auto& o : outcomes)
+      if (o.item == i) ++all, met += o.met;
+    std::printf("  %-7s %s: %s\n",
+                all == 0     ? "-"
+                : met == all ? "meets"
+                             : "MISSES",
+                items()[i].text,
+                all == 0 ? "not run"
+                         : (std::to_string(met) + " of " + std::to_string(all) + " met").c_str());
+    for (const auto& o : outcomes)
+      if (o.item == i && !o.met) std::printf("            %s\n", o.what.c_str());
+  }
   if (failures != 0) std::printf("%d check(s) FAILED\n", failures);
   return failures == 0 ? 0 : 1;
 }
