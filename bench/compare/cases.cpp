@@ -678,9 +678,9 @@ std::vector<std::unique_ptr<Case>> make_cases(Finder find, const std::string& te
     add(std::make_unique<BlockCopy>(ex, s[0], s[1], -1, true, nullptr, 0), "copy.gcopy." + wh, t);
   }
   add(std::make_unique<BlockCopy>(ex, 640, 480, -1, false, nullptr, kAlias),
-      "copy.gcopy2-1.640x480.alias", {{"bound", 1.3}});
+      "copy.gcopy2-1.640x480.alias", {{"memcpy bound", 1.3}});
   add(std::make_unique<BlockCopy>(ex, 640, 480, -1, true, nullptr, kAlias),
-      "copy.gcopy.640x480.alias", {{"bound", 1.3}});
+      "copy.gcopy.640x480.alias", {{"memcpy bound", 1.3}});
   add(std::make_unique<BlockCopy>(ex, 640, 480, 0, false, objects_at, 0),
       "copy.gcopy2-0.runs.640x480", {{"SDL RLE", 0.5}});
   add(std::make_unique<BlockCopy>(ex, 640, 480, 0, false, objects_at, kAlias),

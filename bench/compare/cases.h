@@ -203,7 +203,7 @@ struct Contender {
 };
 
 struct Budget {
-  double seconds = 0.6;  // per case, all contenders together
+  double seconds = 1.0;  // per case, all contenders together
   bool quick = false;    // one repetition each
 };
 

@@ -751,7 +751,7 @@ int run(int argc, char** argv) {
       pairs.push_back({&g.run, (c.in_place && g.reset) ? &g.reset : nullptr});
     }
     Bound& b = bound_for(static_cast<std::size_t>(c.bytes));
-    names.push_back("bound");
+    names.push_back("memcpy bound");
     pairs.push_back({&b.run, nullptr});
     std::vector<Contender> cs(pairs.size());
     for (std::size_t i = 0; i < cs.size(); ++i) {
