@@ -227,12 +227,12 @@ struct BlockCopy final : CopyCase {
     else
       gcopy2(word(key), 0, 0, 0);
   }
-  void plain() override {
+  void plain(Screen& into) override {
     const int w = src->width(), h = src->height();
     const int n = words ? w / 4 * 4 : w;
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* s = src->px(0, y);
-      std::uint8_t* t = refdst->px(0, y);
+      std::uint8_t* t = into.px(0, y);
       for (int x = 0; x < n; ++x)
         if (key < 0 || s[x] != key) t[x] = s[x];
     }
@@ -273,7 +273,7 @@ struct Zoom final : ZoomCase {
     std::memcpy(refdst->pixels(), start.data(), start.size());
   }
   void run() override { zoomcopy(word(tw), word(th), word(-1), word(-1)); }
-  void plain() override {
+  void plain(Screen& into) override {
     const int dx = sw * 256 / tw, dy = sh * 256 / th;
     int syf = 0;
     for (int ty = 0; ty < th; ++ty, syf += dy) {
@@ -282,7 +282,7 @@ struct Zoom final : ZoomCase {
       for (int tx = 0; tx < tw; ++tx, sxf += dx) {
         const int sx = sxf >> 8;
         if (sx >= 0 && sx < src->width() && sy >= 0 && sy < src->height())
-          *refdst->px(tx, ty) = *src->px(sx, sy);
+          *into.px(tx, ty) = *src->px(sx, sy);
       }
     }
   }
@@ -338,7 +338,7 @@ struct Rotate final : RotateCase {
     rotset(word(-1), word(-1), word(angle), 0);
     rotcopy(word(rw), word(rh), 0, word(-1));
   }
-  void plain() override {
+  void plain(Screen& into) override {
     const int ccx = rw / 2, ccy = rh / 2;
     const int s = sine[angle], c = negcos[angle];
     auto turn = [&](int u, int v, int& ox, int& oy) {
@@ -360,9 +360,9 @@ struct Rotate final : RotateCase {
         px += csx, py += csy;
         const int ix = px >> 8, iy = py >> 8;
         if (ix >= 0 && ix < right && iy >= 0 && iy < bottom)
-          *refdst->px(tx, ty) = *src->px(ix, iy);
+          *into.px(tx, ty) = *src->px(ix, iy);
         else
-          *refdst->px(tx, ty) = 0;
+          *into.px(tx, ty) = 0;
       }
     }
   }
@@ -429,7 +429,7 @@ struct Effect final : EffectCase {
         break;
     }
   }
-  void plain() override {
+  void plain(Screen& into) override {
     const int w = src->width(), h = src->height();
     switch (kind) {
       case Kind::kMosaic:
@@ -437,21 +437,21 @@ struct Effect final : EffectCase {
           for (int u = 0; u < w; u += 2) {
             const std::uint8_t c = *src->px(u + 1, v + 1);
             for (int y = v; y < v + 2; ++y)
-              for (int x = u; x < u + 2; ++x) *refdst->px(x, y) = c;
+              for (int x = u; x < u + 2; ++x) *into.px(x, y) = c;
           }
         break;
       case Kind::kMesh:
         for (int r = 0; r < h; ++r)
           for (int k = 0; k < w / 2; ++k) {
             const int x = (r & 1) + 2 * k;
-            *refdst->px(x, r) = *src->px(x, r);
+            *into.px(x, r) = *src->px(x, r);
           }
         break;
       case Kind::kFade2: {
         int k = 0;
         for (int r = 0; r < h; ++r)
           for (int x = w - 1; x >= 0; --x, ++k)
-            if (pattern[k % 16] != 0) *refdst->px(x, r) = *src->px(x, r);
+            if (pattern[k % 16] != 0) *into.px(x, r) = *src->px(x, r);
         break;
       }
       default: {
@@ -461,7 +461,7 @@ struct Effect final : EffectCase {
         const int step = n * 256 / count;
         for (int k = 0; k < count; ++k) {
           const int p = static_cast<int>(static_cast<std::int64_t>(k) * step >> 8);
-          *refdst->px(p % w, p / w) = *src->px(p % w, p / w);
+          *into.px(p % w, p / w) = *src->px(p % w, p / w);
         }
         break;
       }
@@ -510,9 +510,9 @@ struct Colour final : ColourCase {
     else
       fn(word(r), word(g), word(b), 0);
   }
-  void plain() override {
-    std::uint8_t* w = refwin->pixels();
-    const std::size_t n = refwin->size();
+  void plain(Screen& into) override {
+    std::uint8_t* w = into.pixels();
+    const std::size_t n = into.size();
     if (kind == Kind::kBlend) {
       const int wp = std::clamp(level * 256 / 100, 0, 256), ww = 256 - wp;
       const std::uint8_t* p = picture->pixels();
@@ -582,12 +582,12 @@ struct Sprite final : SpriteCase {
         chibi_put(screen->arg(), word(slot), mode == kClear ? 1 : 0, 0);
     }
   }
-  void plain() override {
+  void plain(Screen& into) override {
     const bool keyed = mode == kClear || mode == kKeyed;
     for (const auto& [x0, y0] : at)
       for (int y = 0; y < 64; ++y) {
         const std::uint8_t* s = sprite->px(0, y);
-        std::uint8_t* t = refscreen->px(x0, y0 + y);
+        std::uint8_t* t = into.px(x0, y0 + y);
         for (int x = 0; x < 64; ++x)
           if (!keyed || s[x] != 0) t[x] = s[x];
       }
@@ -640,10 +640,9 @@ struct QvLoad final : QvCase {
     archive[0] = 0;
     load(screen->arg(), addr(name), 0, addr(archive));
   }
-  void plain() override {
-    for (int y = 0; y < refscreen->height(); ++y)
-      std::memcpy(refscreen->px(0, y), &index[static_cast<std::size_t>(y) * refscreen->width()],
-                  refscreen->width());
+  void plain(Screen& into) override {
+    for (int y = 0; y < into.height(); ++y)
+      std::memcpy(into.px(0, y), &index[static_cast<std::size_t>(y) * into.width()], into.width());
   }
   Screen& out() override { return *screen; }
   Screen& ref() override { return *refscreen; }

@@ -133,8 +133,9 @@ struct Case {
   virtual void reset() = 0;
   // The timed Veskaro work.
   virtual void run() = 0;
-  // The plain loop of the same job, into its own output.
-  virtual void plain() = 0;
+  // The plain loop of the same job, into `into`: ref() for the check; out() when it is
+  // timed, so that every contender writes the same buffer.
+  virtual void plain(Screen& into) = 0;
   virtual Screen& out() = 0;
   virtual Screen& ref() = 0;
 };

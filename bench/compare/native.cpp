@@ -2,7 +2,10 @@
 // (memcpy, SDL2 blits, SDL_SoftStretch, SDL2_gfx, pixman, libpng, the plain loop), each
 // output checked before it is timed, and one table with the DLL's times beside them.
 //
-// Usage: veskaro_compare [--time S] [--quick] [--dll FILE | --dll-pipe DIR] [--list] [FILTER...]
+// Usage: veskaro_compare [--time S] [--passes N] [--quick] [--dll FILE | --dll-pipe DIR] [--list]
+//                        [FILTER...]
+//   --time S        seconds per case and side, shared among its contenders (default 1)
+//   --passes N      passes over the cases that share that time (default 2)
 //   --dll FILE      the DLL host's result lines, from a run of its own
 //   --dll-pipe DIR  the DLL host waiting at DIR/to_dll and DIR/from_dll (see scripts/bench)
 #include <SDL.h>
@@ -97,7 +100,6 @@ struct Surface {
 struct PeerState {
   std::vector<std::unique_ptr<Block>> blocks;
   std::vector<std::unique_ptr<Surface>> surfaces;
-  std::vector<std::unique_ptr<Screen>> screens;
   std::vector<pixman_image_t*> images;
   std::vector<std::uint8_t> start, expect;
   SDL_Surface* rotated = nullptr;
@@ -136,10 +138,10 @@ std::string near(const std::uint8_t* got, const std::uint8_t* want, std::size_t 
 }
 
 void copy_peers(CopyCase& c, PeerState& st, std::vector<Peer>& out) {
+  // Every contender writes the case's own output buffer: the same placement for all.
   const std::size_t n = c.src->size();
   const int w = c.src->width(), h = c.src->height();
-  Block& dst = st.block(n, c.dst->offset());
-  std::uint8_t* d = dst.data();
+  std::uint8_t* d = c.dst->pixels();
   const std::uint8_t* s = c.src->pixels();
   const std::uint8_t* want = c.refdst->pixels();
   auto check = [=] { return same(d, want, n, w); };
@@ -160,8 +162,7 @@ void copy_peers(CopyCase& c, PeerState& st, std::vector<Peer>& out) {
 
 void zoom_peers(ZoomCase& c, PeerState& st, std::vector<Peer>& out) {
   const std::size_t n = c.dst->size();
-  Block& dst = st.block(n, c.dst->offset());
-  std::uint8_t* d = dst.data();
+  std::uint8_t* d = c.dst->pixels();
   SDL_Surface* from = st.surface(c.src->pixels(), c.src->width(), c.src->height());
   SDL_Surface* to = st.surface(d, c.tw, c.th);
   // In SDL's upside-down view the region's rows are the last sh rows.
@@ -244,7 +245,7 @@ void rotate_peers(RotateCase& c, PeerState& st, std::vector<Peer>& out) {
 void plain_peer(Case& c, std::vector<Peer>& out, std::function<void()> reset) {
   Case* p = &c;
   out.push_back(
-      {"plain loop", [p] { p->plain(); }, std::move(reset), [] { return std::string(); }});
+      {"plain loop", [p] { p->plain(p->out()); }, std::move(reset), [] { return std::string(); }});
 }
 
 pixman_image_t* image(PeerState& st, pixman_format_code_t f, int w, int h, std::uint8_t* bits,
@@ -259,13 +260,12 @@ pixman_image_t* image(PeerState& st, pixman_format_code_t f, int w, int h, std::
 void colour_peers(ColourCase& c, PeerState& st, std::vector<Peer>& out) {
   const int w = c.window->width(), h = c.window->height();
   const std::size_t n = c.window->size();
-  Screen* refwin = c.refwin.get();
+  Screen* window = c.window.get();
   std::vector<std::uint8_t>* start = &c.start;
-  plain_peer(c, out, [=] { std::memcpy(refwin->pixels(), start->data(), start->size()); });
+  plain_peer(c, out, [=] { std::memcpy(window->pixels(), start->data(), start->size()); });
 
   // The same bytes as pixman's 24-bit format (r8g8b8 is blue, green, red in memory), and the
   // pixels widened to pixman's own 32-bit format.
-  Block& win24 = st.block(n, 0);
   Block& win32 = st.block(static_cast<std::size_t>(w) * h * 4, 0);
   Block& pic32 = st.block(static_cast<std::size_t>(w) * h * 4, 0);
   std::vector<std::uint8_t> start32(static_cast<std::size_t>(w) * h * 4);
@@ -275,11 +275,11 @@ void colour_peers(ColourCase& c, PeerState& st, std::vector<Peer>& out) {
     std::memcpy(pic32.data() + j, c.picture->pixels() + i, 3);
     pic32.data()[j + 3] = 255;
   }
-  pixman_image_t* d24 = image(st, PIXMAN_r8g8b8, w, h, win24.data(), w * 3);
+  pixman_image_t* d24 = image(st, PIXMAN_r8g8b8, w, h, c.window->pixels(), w * 3);
   pixman_image_t* p24 = image(st, PIXMAN_r8g8b8, w, h, c.picture->pixels(), w * 3);
   pixman_image_t* d32 = image(st, PIXMAN_x8r8g8b8, w, h, win32.data(), w * 4);
   pixman_image_t* p32 = image(st, PIXMAN_x8r8g8b8, w, h, pic32.data(), w * 4);
-  std::uint8_t* const w24 = win24.data();
+  std::uint8_t* const w24 = c.window->pixels();
   std::uint8_t* const w32 = win32.data();
   auto reset24 = [=] { std::memcpy(w24, start->data(), n); };
   auto shared32 = std::make_shared<std::vector<std::uint8_t>>(std::move(start32));
@@ -337,8 +337,7 @@ void colour_peers(ColourCase& c, PeerState& st, std::vector<Peer>& out) {
 
 void sprite_peers(SpriteCase& c, PeerState& st, std::vector<Peer>& out) {
   const std::size_t n = c.screen->size();
-  Block& dst = st.block(n, c.screen->offset());
-  std::uint8_t* d = dst.data();
+  std::uint8_t* d = c.screen->pixels();
   SDL_Surface* to = st.surface(d, 640, 480);
   auto restart = [&st, d] { std::memcpy(d, st.start.data(), st.start.size()); };
   // What a keyed blit leaves: the sprites with colour 0 left out.
@@ -374,8 +373,7 @@ void sprite_peers(SpriteCase& c, PeerState& st, std::vector<Peer>& out) {
   if (c.mode == SpriteCase::kCompressed) {
     // The same sprite uncompressed, drawn by the same build.
     constexpr int kSlot = 2040;
-    st.screens.push_back(std::make_unique<Screen>(640, 480, 1, c.screen->offset()));
-    Screen* scr = st.screens.back().get();
+    Screen* scr = c.screen.get();
     Screen* spr = c.sprite.get();
     auto run = [=] {
       for (const auto& [x, y] : positions) {
@@ -383,13 +381,9 @@ void sprite_peers(SpriteCase& c, PeerState& st, std::vector<Peer>& out) {
         chibi_Put(scr->arg(), kSlot, 0, 0);
       }
     };
-    auto prepare = [=, &st] {
-      std::memcpy(scr->pixels(), st.start.data(), st.start.size());
-      chibi_Free(kSlot, kSlot, 0, 0);
-      spr->at(0, 0);
-      chibi_Get(spr->arg(), kSlot, 64, 64);
-    };
-    prepare();
+    chibi_Free(kSlot, kSlot, 0, 0);
+    spr->at(0, 0);
+    chibi_Get(spr->arg(), kSlot, 64, 64);
     out.push_back({"chibi_Put plain", run,
                    [=, &st] { std::memcpy(scr->pixels(), st.start.data(), st.start.size()); },
                    [=] { return same(scr->pixels(), want, n, 640); }});
@@ -433,8 +427,7 @@ void qv_peers(QvCase& c, PeerState& st, std::vector<Peer>& out) {
     if (!f) throw std::runtime_error("cannot write " + st.png);
   }
   const std::size_t n = c.screen->size();
-  Block& dst = st.block(n, c.screen->offset());
-  std::uint8_t* d = dst.data();
+  std::uint8_t* d = c.screen->pixels();
   const std::string file = st.png;
   auto run = [=] {
     std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -673,6 +666,7 @@ int run(int argc, char** argv) {
   std::vector<std::string> filters;
   std::string dll_file, pipe_dir;
   bool list = false;
+  int passes = 2;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--time" && i + 1 < argc)
@@ -683,6 +677,8 @@ int run(int argc, char** argv) {
       dll_file = argv[++i];
     else if (a == "--dll-pipe" && i + 1 < argc)
       pipe_dir = argv[++i];
+    else if (a == "--passes" && i + 1 < argc)
+      passes = std::max(1, std::atoi(argv[++i]));
     else if (a == "--list")
       list = true;
     else
@@ -702,6 +698,21 @@ int run(int argc, char** argv) {
   int failures = 0;
   std::vector<Row> rows;
   std::vector<Outcome> outcomes;
+  // One case's contenders: Veskaro, each peer whose output passed its check, the memcpy bound.
+  struct Pair {
+    std::function<void()>* run;
+    std::function<void()>* reset;  // in place: before each repetition
+  };
+  struct Run {
+    Case* c = nullptr;
+    std::string digest;
+    PeerState st;
+    std::vector<Peer> good;
+    std::function<void()> vrun, vreset;
+    std::vector<Pair> pairs;
+    std::vector<Contender> cs;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
   for (auto& cp : cases) {
     Case& c = *cp;
     if (!selected(c.name, filters)) continue;
@@ -709,67 +720,74 @@ int run(int argc, char** argv) {
     // Veskaro's output first: it must equal the plain loop's.
     c.reset();
     c.run();
-    c.plain();
+    c.plain(c.ref());
     const std::string vcheck = compare(c.out(), c.ref());
-    char dig[32];
-    std::snprintf(dig, sizeof dig, "%016llx", static_cast<unsigned long long>(digest(c.out())));
     if (!vcheck.empty()) {
       std::printf("CHECK FAILED %s (Veskaro): %s\n", c.name.c_str(), vcheck.c_str());
       ++failures;
       rows.push_back({c.name, "-", "CHECK FAILED", "", "", "", "", "", "", "", ""});
       continue;
     }
-    PeerState st;
-    std::vector<Peer> peers = peers_for(c, st);
-    std::vector<Peer> good;
-    for (auto& p : peers) {
+    auto run = std::make_unique<Run>();
+    run->c = &c;
+    char dig[32];
+    std::snprintf(dig, sizeof dig, "%016llx", static_cast<unsigned long long>(digest(c.out())));
+    run->digest = dig;
+    for (auto& p : peers_for(c, run->st)) {
       if (p.reset) p.reset();
-      c.reset();  // the plain loop's peer starts from the case's own picture
+      c.reset();
       p.run();
-      c.plain();
+      c.plain(c.ref());
       const std::string why = p.check();
       if (!why.empty()) {
         std::printf("CHECK FAILED %s (%s): %s\n", c.name.c_str(), p.name.c_str(), why.c_str());
         ++failures;
         continue;
       }
-      good.push_back(std::move(p));
+      run->good.push_back(std::move(p));
     }
-    // Contenders: Veskaro, each peer, the memcpy bound; interleaved. In-place contenders
-    // start afresh before each repetition.
-    struct Pair {
-      std::function<void()>* run;
-      std::function<void()>* reset;
-    };
     Case* cptr = &c;
-    std::function<void()> vrun = [cptr] { cptr->run(); };
-    std::function<void()> vreset = [cptr] { cptr->reset(); };
+    run->vrun = [cptr] { cptr->run(); };
+    run->vreset = [cptr] { cptr->reset(); };
     std::vector<std::string> names = {"Veskaro"};
-    std::vector<Pair> pairs = {{&vrun, c.in_place ? &vreset : nullptr}};
-    for (auto& g : good) {
+    run->pairs.push_back({&run->vrun, c.in_place ? &run->vreset : nullptr});
+    for (auto& g : run->good) {
       names.push_back(g.name);
-      pairs.push_back({&g.run, (c.in_place && g.reset) ? &g.reset : nullptr});
+      run->pairs.push_back({&g.run, (c.in_place && g.reset) ? &g.reset : nullptr});
     }
-    Bound& b = bound_for(static_cast<std::size_t>(c.bytes));
     names.push_back("memcpy bound");
-    pairs.push_back({&b.run, nullptr});
-    std::vector<Contender> cs(pairs.size());
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-      cs[i].name = names[i];
-      cs[i].ctx = &pairs[i];
-      cs[i].run = [](void* p) { (*static_cast<Pair*>(p)->run)(); };
-      cs[i].in_place = pairs[i].reset != nullptr;
-      if (cs[i].in_place) cs[i].reset = [](void* p) { (*static_cast<Pair*>(p)->reset)(); };
+    run->pairs.push_back({&bound_for(static_cast<std::size_t>(c.bytes)).run, nullptr});
+    run->cs.resize(run->pairs.size());
+    for (std::size_t i = 0; i < run->cs.size(); ++i) {
+      Contender& ct = run->cs[i];
+      ct.name = names[i];
+      ct.ctx = &run->pairs[i];
+      ct.run = [](void* q) { (*static_cast<Pair*>(q)->run)(); };
+      ct.in_place = run->pairs[i].reset != nullptr;
+      if (ct.in_place) ct.reset = [](void* q) { (*static_cast<Pair*>(q)->reset)(); };
     }
-    const int rounds = pipe ? 2 : 1;
-    Budget part = budget;
-    part.seconds = budget.seconds / rounds;
-    for (int round = 0; round < rounds; ++round) {
-      measure(cs, part);
+    runs.push_back(std::move(run));
+  }
+
+  // Passes over all cases, each with its share of the time, keep each contender's fastest
+  // repetition: a slow spell of the machine seldom covers the same case in every pass. The
+  // DLL takes its turn right after the native side on each case.
+  Budget part = budget;
+  part.seconds = budget.seconds / passes;
+  for (int pass = 0; pass < (budget.quick ? 1 : passes); ++pass)
+    for (auto& run : runs) {
+      run->c->select();
+      measure(run->cs, part);
       DllResult r;
-      if (pipe && pipe->run(c.name, budget.quick ? 0 : part.seconds, r)) merge(dll, c.name, r);
+      if (pipe && pipe->run(run->c->name, budget.quick ? 0 : part.seconds, r))
+        merge(dll, run->c->name, r);
     }
 
+  for (auto& run : runs) {
+    Case& c = *run->c;
+    const std::vector<Contender>& cs = run->cs;
+    const std::vector<Peer>& good = run->good;
+    const char* dig = run->digest.c_str();
     const double v = cs[0].best;
     const double bound = cs.back().best;
     auto best_of = [&](const std::string& which) {

@@ -38,7 +38,7 @@ struct Runner {
       c.select();
       c.reset();
       c.run();
-      c.plain();
+      c.plain(c.ref());
       char dig[32];
       std::snprintf(dig, sizeof dig, "%016llx",
                     static_cast<unsigned long long>(vbench::digest(c.out())));
