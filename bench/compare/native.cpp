@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -532,10 +533,12 @@ bool parse_dll(std::string line, std::string& name, DllResult& r) {
   return true;
 }
 
-// Keeps the fastest of several rounds.
+// Keeps the fastest of several rounds; a failure in any round stays.
 void merge(std::map<std::string, DllResult>& all, const std::string& name, const DllResult& r) {
   auto it = all.find(name);
-  if (it == all.end() || (r.status == "ok" && r.seconds < it->second.seconds)) all[name] = r;
+  if (it == all.end() || r.status != "ok" ||
+      (it->second.status == "ok" && r.seconds < it->second.seconds))
+    all[name] = r;
 }
 
 std::map<std::string, DllResult> read_dll(const std::string& file) {
@@ -566,8 +569,8 @@ struct DllPipe {
     std::fclose(from);
   }
   bool run(const std::string& case_name, double seconds, DllResult& r) {
-    std::fprintf(to, "run %s %.6g\n", case_name.c_str(), seconds);
-    std::fflush(to);
+    if (std::fprintf(to, "run %s %.6g\n", case_name.c_str(), seconds) < 0 || std::fflush(to) != 0)
+      return false;
     char line[1024];
     std::string name;
     while (std::fgets(line, sizeof line, from) != nullptr)
@@ -779,8 +782,11 @@ int run(int argc, char** argv) {
       run->c->select();
       measure(run->cs, part);
       DllResult r;
-      if (pipe && pipe->run(run->c->name, budget.quick ? 0 : part.seconds, r))
+      if (!pipe) continue;
+      if (pipe->run(run->c->name, budget.quick ? 0 : part.seconds, r))
         merge(dll, run->c->name, r);
+      else
+        merge(dll, run->c->name, DllResult{0, "-", "FAIL: no answer from the DLL's host"});
     }
 
   for (auto& run : runs) {
@@ -901,6 +907,8 @@ int run(int argc, char** argv) {
 }  // namespace vbench
 
 int main(int argc, char** argv) {
+  // A host that has gone shows as a failed case, not as the end of this program.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return vbench::run(argc, argv);
   } catch (const std::exception& e) {
