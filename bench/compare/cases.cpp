@@ -561,6 +561,13 @@ struct Sprite final : SpriteCase {
            : m == kClear ? "chibi_Put scr, slot, 1"
            : m == kKeyed ? "chibi_PutM scr, slot, 0"
                          : "chibi_Put scr, compressed slot";
+    if (m == kCompressed) {
+      chibi_free(word(slot), word(slot), 0, 0);
+      sprite->at(0, 0);
+      chibi_get(sprite->arg(), word(slot), 64, 64);
+      call +=
+          " (4096 pixels in " + std::to_string(-chibi_compress(word(slot), 0, 0, 0)) + " bytes)";
+    }
   }
   void select() override {
     chibi_free(word(slot), word(slot), 0, 0);
