@@ -119,7 +119,8 @@ int dpm2_find(const char* name) {
   if (f == nullptr) return -1;
   const std::int64_t length = file_length(f);
   const std::int64_t dirStart = std::int64_t{g_dpm.archiveStart} + kDpm2Header;
-  const std::int64_t dirBytes = std::int64_t{g_dpm.dataBase} - dirStart;
+  // Entries and string table, as far as the file holds them now.
+  const std::int64_t dirBytes = std::min(std::int64_t{g_dpm.dataBase}, length) - dirStart;
   auto* dir = static_cast<std::uint8_t*>(
       dirBytes > 0 && length >= 0 ? std::malloc(static_cast<std::size_t>(dirBytes)) : nullptr);
   std::int64_t held = 0;

@@ -9,6 +9,7 @@
 #include "formats/dpm.h"
 #include "fresh_dll.h"
 #include "host.h"
+#include "platform/platform.h"
 #include "support/fixtures.h"
 
 using host::addr;
@@ -160,4 +161,19 @@ WTEST(dpm2, utf8_names_and_the_last_comma) {
   CHECK_EQ(s.px(3, 1), 4);
   DeleteFileW(wideImage);
   DeleteFileW(widePack);
+}
+
+// The file that counts as the running program, whatever path names it.
+WTEST(dpm2, the_running_program_is_known_by_any_path) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string upper = self;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const std::string base = std::string(self).substr(std::string(self).find_last_of("\\/") + 1);
+  CHECK(vsk::platform::is_running_program(self));
+  CHECK(vsk::platform::is_running_program(upper.c_str()));
+  CHECK(vsk::platform::is_running_program(base.c_str()));  // relative to the working folder
+  CHECK(!vsk::platform::is_running_program("Veskaro.dll"));
+  CHECK(!vsk::platform::is_running_program("wt_no_such_file.exe"));
+  CHECK(!vsk::platform::is_running_program(""));
 }
