@@ -52,10 +52,11 @@ int __cdecl note_size(char* name) {
   g_asked.insert(name);
   return -1;
 }
+// Laid out as test_dpmhost.cpp lays out the host's block.
 struct Block {
-  std::uint32_t before[16] = {};
-  std::uint32_t read = addr(reinterpret_cast<const void*>(note_read));
-  std::uint32_t size = addr(reinterpret_cast<const void*>(note_size));
+  const void* before[16] = {};
+  int(__cdecl* read)(char*, void*, int, int) = note_read;
+  int(__cdecl* size)(char*) = note_size;
 };
 
 std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }

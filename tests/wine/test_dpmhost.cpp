@@ -2,6 +2,7 @@
 // whose file functions serve files held in memory, feeds every loader. The reader stays set
 // for the rest of the process, so refused blocks come first.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -40,18 +41,20 @@ int __cdecl serve_size(char* name) {
   return it == g_served.files.end() ? -1 : static_cast<int>(it->second.size());
 }
 
-// The host's block on the 32-bit host: 4-byte slots, read at byte 64, size at byte 68.
+// The host's block: pointer-sized slots, the file read function in slot 16, the size
+// function in slot 17 (bytes 64 and 68 on the 32-bit host, 128 and 136 on the 64-bit one).
+using ReadFn = int(__cdecl*)(char*, void*, int, int);
+using SizeFn = int(__cdecl*)(char*);
 struct Block {
-  std::uint32_t before[16] = {};
-  std::uint32_t read = 0;
-  std::uint32_t size = 0;
+  const void* before[16] = {};
+  ReadFn read = nullptr;
+  SizeFn size = nullptr;
 };
-static_assert(sizeof(Block) == 72);
-
-std::uint32_t code(int(__cdecl* f)(char*, void*, int, int)) {
-  return addr(reinterpret_cast<const void*>(f));
-}
-std::uint32_t code(int(__cdecl* f)(char*)) { return addr(reinterpret_cast<const void*>(f)); }
+#if defined(_WIN64)
+static_assert(offsetof(Block, read) == 128 && offsetof(Block, size) == 136);
+#else
+static_assert(offsetof(Block, read) == 64 && offsetof(Block, size) == 68);
+#endif
 
 HWND sound_window() {
   WNDCLASSA wc = {};
@@ -83,10 +86,11 @@ WTEST(dpmhost, every_loader_reads_through_the_host) {
   // Refused: no block, empty slots, one function twice, a function slot that points at data.
   Block empty;
   Block twice;
-  twice.read = twice.size = code(serve_read);
+  twice.read = serve_read;
+  twice.size = reinterpret_cast<SizeFn>(reinterpret_cast<void*>(serve_read));
   Block data;
-  data.read = addr(kNotCode);
-  data.size = code(serve_size);
+  data.read = reinterpret_cast<ReadFn>(const_cast<std::uint32_t*>(kNotCode));
+  data.size = serve_size;
   CHECK_EQ(call("tazu_dpmhost", 0), -1);
   for (const Block* b : {&empty, &twice, &data}) CHECK_EQ(call("tazu_dpmhost", addr(b)), -1);
   // Still plain files only: the block's files are nowhere.
@@ -95,8 +99,8 @@ WTEST(dpmhost, every_loader_reads_through_the_host) {
   CHECK_EQ(g_served.asked, 0);
 
   Block block;
-  block.read = code(serve_read);
-  block.size = code(serve_size);
+  block.read = serve_read;
+  block.size = serve_size;
   CHECK_EQ(call("tazu_dpmhost", addr(&block)), 0);
   CHECK_EQ(call_decorated("tazu_dpmhost", addr(&data)), -1);  // changes nothing
 
@@ -149,8 +153,8 @@ WTEST(dpmhost, every_loader_reads_through_the_host) {
 
 WTEST(dpmhost, script_archive_first_then_the_host) {
   Block block;
-  block.read = code(serve_read);
-  block.size = code(serve_size);
+  block.read = serve_read;
+  block.size = serve_size;
   CHECK_EQ(call("tazu_dpmhost", addr(&block)), 0);
   Dpmx d;
   d.entries = {{"wt_both.qv", kOther}};
