@@ -195,7 +195,8 @@ int dpm2_open(std::int32_t start, const std::uint8_t* header) {
   return 0;
 }
 
-// Through the host's reader, bounded by the length it reports and by what was asked.
+// Through the host's reader, bounded by the length it reports and by what was asked. The host
+// takes a writable name: it gets a copy (a name too long for the copy is a failed read).
 std::int32_t host_read(const char* name, void* dst, std::int32_t wanted, std::int32_t start) {
   char copy[1024];
   const std::size_t len = std::strlen(name);
