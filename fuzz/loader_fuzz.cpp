@@ -155,4 +155,8 @@ extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
   add(0x01, 0, 0, dpmx(d));
   add(0x19, 2, 24, placed_at(24, dpmx(d), bytes_of("tail")));
   add(0x7F, 1, 0, dpmx(d));
+  Dpm2 e;
+  e.entries = {{"a.qv", "", b}, {"b.qvx", "", x}, {"c.bin", "dir/", bytes_of("nothing")}};
+  add(0x01, 1, 0, dpm2(e));
+  add(0x09, 2, 9, placed_at(9, dpm2(e)));
 }

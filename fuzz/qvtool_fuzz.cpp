@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quietly([&] { qvtool::list_text(path, in, std::nullopt); });
   // An archive start given: the one found in the file, and one that is not there.
   for (std::size_t at = 1; at + 4 <= size && at < 64; ++at) {
-    if (std::memcmp(data + at, "DPMX", 4) != 0) continue;
+    if (std::memcmp(data + at, "DPMX", 4) != 0 && std::memcmp(data + at, "DPM2", 4) != 0) continue;
     quietly([&] { qvtool::info_text(path, in, static_cast<std::uint32_t>(at)); });
     quietly([&] { qvtool::list_text(path, in, static_cast<std::uint32_t>(at)); });
     break;
@@ -93,6 +93,8 @@ extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
   add(qvtool::make_qvx({fill, skip}));
   add(qvtool::make_dpmx({{"a.qv", fill}, {"b.qv", skip}}, {}, 0));
   add(qvtool::make_dpmx({{"a.qv", fill}}, {7, 7, 7}, 5));
+  add(qvtool::make_dpm2({{"a.qv", fill}, {"pics/b.qv", skip}, {"pics/sub/c.bin", {1, 2}}}, {}, 0));
+  add(qvtool::make_dpm2({{"a.qv", fill}}, {7, 7, 7}, 5));
   const fixture::Bytes wave = fixture::simple_wave(fixture::pattern(150));
   add(wave);
   add(qvtool::mask_wave(wave, "w"));
