@@ -6,6 +6,10 @@
 
 namespace model {
 
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
 void gcopy(View& s, View& t, Box reg) {
   const int n = reg.w / 4;
   for (int r = 0; r < reg.h; ++r)
@@ -101,8 +105,8 @@ void rotcopy(View& s, View& t, const Rotate& R, int w, int h, int fill, int key)
   const int rx = R.src.x, ry = R.src.y, rw = R.src.w, rh = R.src.h;
   const int ccx = R.cx < 0 ? rw / 2 : R.cx - rx, ccy = R.cy < 0 ? rh / 2 : R.cy - ry;
   const int a = R.angle & 255;
-  const int sn = static_cast<int>(256 * std::sin(2 * M_PI * a / 256));
-  const int c = -static_cast<int>(256 * std::cos(2 * M_PI * a / 256));
+  const int sn = static_cast<int>(256 * std::sin(2 * kPi * a / 256));
+  const int c = -static_cast<int>(256 * std::cos(2 * kPi * a / 256));
   auto turn = [&](int u, int v, int& ox, int& oy) {
     const int du = u - ccx, dv = v - ccy;
     ox = ((c * du - sn * dv) >> 8) + ccx;
