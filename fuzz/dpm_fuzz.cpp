@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
 #include "support/fixtures.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const std::string& file_name() {
-  static const std::string name = "dpm_fuzz_" + std::to_string(getpid()) + ".bin";
+  static const std::string name = fuzz::temp_path("dpm_fuzz");
   return name;
 }
 

@@ -15,6 +15,7 @@
 #include "chibi/slots.h"
 #include "common/input.h"
 #include "common/screens.h"
+#include "common/temp.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
 #include "formats/qv.h"
@@ -25,7 +26,7 @@ using namespace fuzz;
 namespace {
 
 const std::string& file_name() {
-  static const std::string name = "loader_fuzz_" + std::to_string(getpid()) + ".bin";
+  static const std::string name = fuzz::temp_path("loader_fuzz");
   return name;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp.h"
 #include "decode.h"
 #include "encode.h"
 #include "inspect.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Image files go to the image library, tested on its own; these are the tool's parsers.
   if (size >= 2 && ((data[0] == 'B' && data[1] == 'M') || data[0] == 0x89)) return 0;
   // On disk too: archive entries are read back through the plugin's own reader.
-  static const std::string path = "qvtool_fuzz_" + std::to_string(getpid()) + ".bin";
+  static const std::string path = fuzz::temp_path("qvtool_fuzz");
   fixture::write_file(path, in);
   quietly([&] { qvtool::info_text(path, in, std::nullopt); });
   quietly([&] { qvtool::list_text(path, in, std::nullopt); });

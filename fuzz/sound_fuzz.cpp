@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp.h"
 #include "formats/reader.h"
 #include "platform/native/dsound_controls.h"
 #include "sound/exports.h"
@@ -27,7 +28,7 @@ void require(bool ok, const char* what) {
 }
 
 const std::string& path() {
-  static const std::string p = "sound_fuzz_" + std::to_string(getpid()) + ".bin";
+  static const std::string p = fuzz::temp_path("sound_fuzz");
   return p;
 }
 

@@ -150,6 +150,18 @@ TEST_F(Fade, EmptyWindowAndNullScreens) {
   tazu_gfini(s.arg(), 0, 0, 0);
   EXPECT_EQ(tazu_gfcopy(0, I(100), 0, 0), 0);
   for (auto b : s.mem) EXPECT_EQ(b, 50);
+  // A record whose 24-bit buffer would be 2^31 bytes or more has none, whatever its position
+  // (its size and the window's offset once overflowed 64 bits).
+  HostScreen huge{};
+  huge.width = INT32_MAX - 1;
+  huge.height = INT32_MAX - 1;
+  huge.pixels = s.mem.data();
+  huge.curX = INT32_MIN;
+  huge.curY = INT32_MIN;
+  EXPECT_EQ(tazu_gfini(A(&huge), 0, 0, 0), 0);
+  EXPECT_EQ(g_fade_window.bufferSize, 0);
+  EXPECT_EQ(tazu_gfinc(I(9), I(9), I(9), 0), 0);
+  for (auto b : s.mem) EXPECT_EQ(b, 50);
 }
 
 // The window keeps the buffer it was set on: the record changing afterwards (a bigger size)
