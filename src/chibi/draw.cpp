@@ -197,6 +197,16 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
     return;
   }
   const RowsOnBuffer on(base, d.width, size, w, h);
+  if (on.inside) {
+    std::uint8_t* t = d.pixels + base;
+    const std::uint8_t* src = s.data;
+    for (std::int64_t r = 0;;) {
+      span(t, src, w);
+      if (++r == h) return;
+      t += d.width;
+      src += w;
+    }
+  }
   for (std::int64_t r = on.rows.lo; r < on.rows.hi; ++r) {
     const Range c = on.cols(r);
     if (c.lo < c.hi) span(d.pixels + on.offset(r) + c.lo, s.data + r * w + c.lo, c.hi - c.lo);
@@ -252,7 +262,12 @@ void putm_rows(const ChibiSlot& s, const Surface& d, const ChibiClip& c, Span sp
   const std::int64_t n = x1 - x0;
   std::uint8_t* t = d.pixels + d.offset(x0, bottom - r0);
   const std::uint8_t* src = s.data + r0 * w + (x0 - d.curX);
-  for (std::int64_t r = r0; r < r1; ++r, t += stride, src += w) span(t, src, n);
+  for (std::int64_t r = r0;;) {
+    span(t, src, n);
+    if (++r == r1) return;
+    t += stride;
+    src += w;
+  }
 }
 
 void putm(const ChibiSlot& s, const Surface& d, std::int32_t key) {
@@ -355,64 +370,81 @@ class SpanWriter {
   std::int64_t col_ = 0;
 };
 
-// The slot whole inside the destination: no row is cut, so a span needs no clipping.
-class InsideWriter {
- public:
-  InsideWriter(std::uint8_t* row0, std::int64_t width, std::int64_t stride,
-               const std::uint8_t* srcEnd)
-      : row_(row0), width_(width), stride_(stride), srcEnd_(srcEnd) {}
+// A small slot whole inside the destination: the items are expanded in pixel order into a
+// buffer on the stack, where each step may run up to 15 bytes past its item's end (the next
+// item writes over them), and the rows then go out with the row copy. An item costs a few
+// wide stores, whatever its length and wherever the rows end. Returns how many pixels were
+// expanded: a stream that stops early gives a shorter prefix, and only that reaches the
+// destination, as with the item-by-item loop.
+constexpr std::ptrdiff_t kSmallSlot = 8192;  // pixels
 
-  bool copy(const std::uint8_t* src, std::int64_t n) {
-    return put(n,
-               [&](std::uint8_t* t, std::int64_t from, std::int64_t len, std::int64_t, bool room) {
-                 if (room && srcEnd_ - (src + from) >= 16) {
-                   span_copy_room(t, src + from, len);
-                 } else {
-                   span_copy(t, src + from, len);
-                 }
-               });
-  }
-  bool fill(std::uint32_t word, std::int64_t n) {
-    return put(n,
-               [&](std::uint8_t* t, std::int64_t, std::int64_t len, std::int64_t index, bool room) {
-                 if (room) {
-                   span_fill_room(t, len, pattern_from(word, index));
-                 } else {
-                   span_fill(t, len, pattern_from(word, index));
-                 }
-               });
-  }
-
- private:
-  template <class Write>
-  VSK_SPAN_INLINE bool put(std::int64_t n, Write write) {
-    std::int64_t done = 0;
-    for (;;) {
-      if (col_ == width_) {  // stepped onto the next row only when it is written to
-        col_ = 0;
-        row_ += stride_;
-        phase_ = (phase_ + width_) & 3;
+std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::ptrdiff_t pixels,
+                            std::uint8_t* out) {
+  const std::ptrdiff_t words = pixels & ~std::ptrdiff_t{3};
+  std::uint32_t link = load32(buf);
+  std::ptrdiff_t pos = 4;
+  std::ptrdiff_t at = 0;
+  while (at < words) {
+    if (static_cast<std::uint32_t>(pos) == link) {
+      if (size - pos < 12) return at;
+      const __m128i v = _mm_set1_epi32(static_cast<int>(load32(buf + pos)));
+      const std::uint64_t want = std::uint64_t{load32(buf + pos + 4)} * 4;
+      link = load32(buf + pos + 8);
+      pos += 12;
+      const auto room = static_cast<std::uint64_t>(words - at);
+      const auto n = static_cast<std::ptrdiff_t>(want < room ? want : room);
+      for (std::ptrdiff_t j = 0; j < n; j += 16) {
+        VSK_SPAN_LOOP();
+        span_detail::store16(out + at + j, v);
       }
-      const std::int64_t room = width_ - col_;
-      if (n - done < room) {
-        write(row_ + col_, done, n - done, phase_ + col_, room >= 16);
-        col_ += n - done;
-        return true;
-      }
-      write(row_ + col_, done, room, phase_ + col_, false);
-      done += room;
-      col_ = width_;
-      if (done == n) return true;
+      if (want > room) return words;  // past the last word: the tail is not reached
+      at += n;
+      continue;
     }
+    // Literal words up to the next run record, the end of the pixels or of the data.
+    std::ptrdiff_t n = words - at;
+    const std::uint32_t ahead = link - static_cast<std::uint32_t>(pos);
+    if (link > static_cast<std::uint32_t>(pos) && ahead % 4 == 0 && ahead < n) n = ahead;
+    const std::ptrdiff_t held = (size - pos) & ~std::ptrdiff_t{3};
+    if (held < n) {
+      span_copy(out + at, buf + pos, held);
+      return at + held;
+    }
+    if (size - pos >= n + 16) {
+      for (std::ptrdiff_t j = 0; j < n; j += 16) {
+        VSK_SPAN_LOOP();
+        span_detail::store16(out + at + j, span_detail::load16(buf + pos + j));
+      }
+    } else {
+      span_copy(out + at, buf + pos, n);
+    }
+    at += n;
+    pos += n;
   }
+  const std::ptrdiff_t tail = pixels - words;
+  if (tail == 0 || size - pos < tail) return words;
+  span_copy(out + words, buf + pos, tail);
+  return pixels;
+}
 
-  std::uint8_t* row_;  // the current row's column 0
-  std::int64_t width_;
-  std::int64_t stride_;
-  const std::uint8_t* srcEnd_;
-  std::int64_t col_ = 0;
-  std::int64_t phase_ = 0;  // pixel index of the row's column 0, mod 4
-};
+void expand_small_inside(const ChibiSlot& s, std::uint8_t* row0, std::ptrdiff_t stride) {
+  alignas(16) std::uint8_t rows[kSmallSlot + 16];
+  const std::ptrdiff_t w = s.width;
+  const std::ptrdiff_t pixels = w * s.height;
+  const std::ptrdiff_t done =
+      expand_small(s.data, static_cast<std::ptrdiff_t>(s.size), pixels, rows);
+  if (w == stride) {
+    span_copy(row0, rows, done);
+    return;
+  }
+  const std::uint8_t* src = rows;
+  std::ptrdiff_t left = done;
+  for (; left >= w; left -= w, src += w) {
+    span_copy(row0, src, w);
+    if (left > w) row0 += stride;
+  }
+  span_copy(row0, src, left);
+}
 
 // Reads the items of a compressed slot in order and hands their pixels to `out`, which
 // returns false once nothing later can reach the destination.
@@ -506,13 +538,12 @@ void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
   const RowsOnBuffer on((std::int64_t{dstHeight} - y - s.height) * dstWidth + x, dstWidth, limit,
                         s.width, s.height);
   if (on.rows.empty()) return;  // nowhere on the destination
-  if (on.inside) {
-    InsideWriter out(dst + on.base, s.width, dstWidth, s.data + s.size);
-    expand_items(s.data, s.size, pixels, out);
-  } else {
-    SpanWriter out(dst, on, s.data + s.size);
-    expand_items(s.data, s.size, pixels, out);
+  if (on.inside && pixels <= kSmallSlot) {
+    expand_small_inside(s, dst + on.base, dstWidth);
+    return;
   }
+  SpanWriter out(dst, on, s.data + s.size);
+  expand_items(s.data, s.size, pixels, out);
 }
 
 }  // namespace vsk

@@ -17,8 +17,12 @@ namespace vsk {
 
 #if defined(__GNUC__)
 #define VSK_SPAN_INLINE inline __attribute__((always_inline))
+// Keeps a short copy or fill loop a loop: compilers turn it into a call of the library's
+// memcpy, whose start-up costs more than a sprite row.
+#define VSK_SPAN_LOOP() __asm__ volatile("")
 #else
 #define VSK_SPAN_INLINE inline
+#define VSK_SPAN_LOOP()
 #endif
 
 // Byte j of the result is byte (j + k) mod 4 of p: a 4-byte pattern that starts k bytes later.
@@ -65,12 +69,18 @@ inline __m128i select(__m128i src, __m128i dst, __m128i isKey) {
 
 // n >= 16: whole steps, then one that ends at n and may overlap the last of them.
 VSK_SPAN_INLINE void copy16(std::uint8_t* d, const std::uint8_t* s, std::int64_t n) {
-  for (std::int64_t i = 0; i + 16 < n; i += 16) store16(d + i, load16(s + i));
+  for (std::int64_t i = 0; i + 16 < n; i += 16) {
+    VSK_SPAN_LOOP();
+    store16(d + i, load16(s + i));
+  }
   store16(d + n - 16, load16(s + n - 16));
 }
 VSK_SPAN_INLINE void fill16(std::uint8_t* d, std::int64_t n, std::uint32_t p) {
   const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-  for (std::int64_t i = 0; i + 16 < n; i += 16) store16(d + i, v);
+  for (std::int64_t i = 0; i + 16 < n; i += 16) {
+    VSK_SPAN_LOOP();
+    store16(d + i, v);
+  }
   store16(d + n - 16, _mm_set1_epi32(static_cast<int>(pattern_from(p, n))));
 }
 
