@@ -200,11 +200,13 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
   if (on.inside) {
     std::uint8_t* t = d.pixels + base;
     const std::uint8_t* src = s.data;
-    for (std::int64_t r = 0;;) {
-      span(t, src, w);
-      if (++r == h) return;
-      t += d.width;
-      src += w;
+    const std::ptrdiff_t n = s.width;
+    const std::ptrdiff_t stride = d.width;
+    for (std::ptrdiff_t left = s.height;;) {
+      span(t, src, n);
+      if (--left == 0) return;
+      t += stride;
+      src += n;
     }
   }
   for (std::int64_t r = on.rows.lo; r < on.rows.hi; ++r) {
@@ -213,18 +215,35 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
   }
 }
 
+// The span kernels as function objects, inlined into the row loops.
+struct CopySpan {
+  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
+                                  std::ptrdiff_t n) const {
+    span_copy(t, src, n);
+  }
+};
+struct ClearSpan {  // colour 0 transparent
+  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
+                                  std::ptrdiff_t n) const {
+    span_keyed(t, src, n, 0);
+  }
+};
+struct KeyedSpan {
+  std::uint8_t key;
+  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
+                                  std::ptrdiff_t n) const {
+    span_keyed(t, src, n, key);
+  }
+};
+
 void put8(const ChibiSlot& s, const Surface& d, bool transparent) {
   if (s.width <= 0 || s.height <= 0) return;
   if (ranges_meet(d.pixels, d.size(), s.data, s.size)) {
     put8_ordered(s, d, transparent);
   } else if (transparent) {
-    put8_rows(s, d, [](std::uint8_t* t, const std::uint8_t* src, std::int64_t n) {
-      span_keyed(t, src, n, 0);
-    });
+    put8_rows(s, d, ClearSpan{});
   } else {
-    put8_rows(s, d, [](std::uint8_t* t, const std::uint8_t* src, std::int64_t n) {
-      span_copy(t, src, n);
-    });
+    put8_rows(s, d, CopySpan{});
   }
 }
 
@@ -258,15 +277,17 @@ void putm_rows(const ChibiSlot& s, const Surface& d, const ChibiClip& c, Span sp
   const std::int64_t r0 = std::max<std::int64_t>(0, bottom - yHi);
   const std::int64_t r1 = std::min(h, bottom - yLo + 1);
   if (r0 >= r1) return;
-  const std::int64_t stride = d.width;
-  const std::int64_t n = x1 - x0;
+  // Everything from here on lies in one buffer: pointer-sized arithmetic.
+  const std::ptrdiff_t stride = d.width;
+  const std::ptrdiff_t slotStride = s.width;
+  const auto n = static_cast<std::ptrdiff_t>(x1 - x0);
   std::uint8_t* t = d.pixels + d.offset(x0, bottom - r0);
   const std::uint8_t* src = s.data + r0 * w + (x0 - d.curX);
-  for (std::int64_t r = r0;;) {
+  for (auto left = static_cast<std::ptrdiff_t>(r1 - r0);;) {
     span(t, src, n);
-    if (++r == r1) return;
+    if (--left == 0) return;
     t += stride;
-    src += w;
+    src += slotStride;
   }
 }
 
@@ -275,16 +296,12 @@ void putm(const ChibiSlot& s, const Surface& d, std::int32_t key) {
   const ChibiClip c = g_chibi_clip;
   if (ranges_meet(d.pixels, d.size(), s.data, s.size)) {
     putm_ordered(s, d, key, c);
-  } else if (key >= 0 && key <= 255) {
-    const auto k = static_cast<std::uint8_t>(key);
-    putm_rows(s, d, c, [k](std::uint8_t* t, const std::uint8_t* src, std::int64_t n) {
-      span_keyed(t, src, n, k);
-    });
+  } else if (key == 0) {
+    putm_rows(s, d, c, ClearSpan{});
+  } else if (key > 0 && key <= 255) {
+    putm_rows(s, d, c, KeyedSpan{static_cast<std::uint8_t>(key)});
   } else {
-    // A key no pixel can equal: every pixel is drawn.
-    putm_rows(s, d, c, [](std::uint8_t* t, const std::uint8_t* src, std::int64_t n) {
-      span_copy(t, src, n);
-    });
+    putm_rows(s, d, c, CopySpan{});  // a key no pixel can equal: every pixel is drawn
   }
 }
 
@@ -404,7 +421,9 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
     // Literal words up to the next run record, the end of the pixels or of the data.
     std::ptrdiff_t n = words - at;
     const std::uint32_t ahead = link - static_cast<std::uint32_t>(pos);
-    if (link > static_cast<std::uint32_t>(pos) && ahead % 4 == 0 && ahead < n) n = ahead;
+    if (link > static_cast<std::uint32_t>(pos) && ahead % 4 == 0 &&
+        ahead < static_cast<std::uint32_t>(n))
+      n = static_cast<std::ptrdiff_t>(ahead);
     const std::ptrdiff_t held = (size - pos) & ~std::ptrdiff_t{3};
     if (held < n) {
       span_copy(out + at, buf + pos, held);
