@@ -182,6 +182,68 @@ void put8_ordered(const ChibiSlot& s, const Surface& d, bool transparent) {
   });
 }
 
+// The span kernels as function objects, inlined into the row loops; step16 does 16 bytes
+// of a row, and doing it again gives the same bytes.
+struct CopySpan {
+  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
+                                  std::ptrdiff_t n) const {
+    span_copy(t, src, n);
+  }
+#if defined(__SSE2__)
+  VSK_SPAN_INLINE void step16(std::uint8_t* t, const std::uint8_t* src) const {
+    span_detail::store16(t, span_detail::load16(src));
+  }
+#endif
+};
+struct KeyedSpan {
+  std::uint8_t key;
+  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
+                                  std::ptrdiff_t n) const {
+    span_keyed(t, src, n, key);
+  }
+#if defined(__SSE2__)
+  VSK_SPAN_INLINE void step16(std::uint8_t* t, const std::uint8_t* src) const {
+    using namespace span_detail;
+    const __m128i k = _mm_set1_epi8(static_cast<char>(key));
+    const __m128i v = load16(src);
+    store16(t, keep_keys(v, load16(t), _mm_cmpeq_epi8(v, k), k));
+  }
+#endif
+};
+struct ClearSpan : KeyedSpan {  // colour 0 transparent, the key known to the compiler
+  ClearSpan() : KeyedSpan{0} {}
+};
+
+// `count` rows of n bytes, target rows tStride apart and source rows sStride apart. Rows of
+// 16 bytes or more go in 16-byte steps, the last one ending at the row's end: the same steps
+// on every row, chosen once.
+template <class Span>
+VSK_SPAN_INLINE void span_rows(Span span, std::uint8_t* t, std::ptrdiff_t tStride,
+                               const std::uint8_t* src, std::ptrdiff_t sStride, std::ptrdiff_t n,
+                               std::ptrdiff_t count) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const std::ptrdiff_t last = n - 16;
+    for (;;) {
+      for (std::ptrdiff_t j = 0; j < last; j += 16) {
+        VSK_SPAN_LOOP();
+        span.step16(t + j, src + j);
+      }
+      span.step16(t + last, src + last);
+      if (--count == 0) return;
+      t += tStride;
+      src += sStride;
+    }
+  }
+#endif
+  for (;;) {
+    span(t, src, n);
+    if (--count == 0) return;
+    t += tStride;
+    src += sStride;
+  }
+}
+
 // Slot rows onto the screen by address; `span(target, source, n)` draws a clean span.
 template <class Span>
 void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
@@ -198,43 +260,14 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
   }
   const RowsOnBuffer on(base, d.width, size, w, h);
   if (on.inside) {
-    std::uint8_t* t = d.pixels + base;
-    const std::uint8_t* src = s.data;
-    const std::ptrdiff_t n = s.width;
-    const std::ptrdiff_t stride = d.width;
-    for (std::ptrdiff_t left = s.height;;) {
-      span(t, src, n);
-      if (--left == 0) return;
-      t += stride;
-      src += n;
-    }
+    span_rows(span, d.pixels + base, d.width, s.data, s.width, s.width, s.height);
+    return;
   }
   for (std::int64_t r = on.rows.lo; r < on.rows.hi; ++r) {
     const Range c = on.cols(r);
     if (c.lo < c.hi) span(d.pixels + on.offset(r) + c.lo, s.data + r * w + c.lo, c.hi - c.lo);
   }
 }
-
-// The span kernels as function objects, inlined into the row loops.
-struct CopySpan {
-  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
-                                  std::ptrdiff_t n) const {
-    span_copy(t, src, n);
-  }
-};
-struct ClearSpan {  // colour 0 transparent
-  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
-                                  std::ptrdiff_t n) const {
-    span_keyed(t, src, n, 0);
-  }
-};
-struct KeyedSpan {
-  std::uint8_t key;
-  VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
-                                  std::ptrdiff_t n) const {
-    span_keyed(t, src, n, key);
-  }
-};
 
 void put8(const ChibiSlot& s, const Surface& d, bool transparent) {
   if (s.width <= 0 || s.height <= 0) return;
@@ -283,12 +316,7 @@ void putm_rows(const ChibiSlot& s, const Surface& d, const ChibiClip& c, Span sp
   const auto n = static_cast<std::ptrdiff_t>(x1 - x0);
   std::uint8_t* t = d.pixels + d.offset(x0, bottom - r0);
   const std::uint8_t* src = s.data + r0 * w + (x0 - d.curX);
-  for (auto left = static_cast<std::ptrdiff_t>(r1 - r0);;) {
-    span(t, src, n);
-    if (--left == 0) return;
-    t += stride;
-    src += slotStride;
-  }
+  span_rows(span, t, stride, src, slotStride, n, static_cast<std::ptrdiff_t>(r1 - r0));
 }
 
 void putm(const ChibiSlot& s, const Surface& d, std::int32_t key) {
@@ -405,16 +433,17 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
     if (static_cast<std::uint32_t>(pos) == link) {
       if (size - pos < 12) return at;
       const __m128i v = _mm_set1_epi32(static_cast<int>(load32(buf + pos)));
-      const std::uint64_t want = std::uint64_t{load32(buf + pos + 4)} * 4;
+      const std::uint32_t count = load32(buf + pos + 4);
       link = load32(buf + pos + 8);
       pos += 12;
-      const auto room = static_cast<std::uint64_t>(words - at);
-      const auto n = static_cast<std::ptrdiff_t>(want < room ? want : room);
+      // In words, so that the sum stays in 32 bits: the slot is small.
+      const auto room = static_cast<std::uint32_t>((words - at) / 4);
+      const std::ptrdiff_t n = 4 * static_cast<std::ptrdiff_t>(count < room ? count : room);
       for (std::ptrdiff_t j = 0; j < n; j += 16) {
         VSK_SPAN_LOOP();
         span_detail::store16(out + at + j, v);
       }
-      if (want > room) return words;  // past the last word: the tail is not reached
+      if (count > room) return words;  // past the last word: the tail is not reached
       at += n;
       continue;
     }
