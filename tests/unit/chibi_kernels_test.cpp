@@ -135,6 +135,22 @@ TEST_F(ChibiKernels, ExpandMatchesTheItemByItemLoop) {
                          << " at " << x << "," << y << " damage " << trial % 4;
     s.size = fullSize;
   }
+  // Slots too large for the small-slot buffer, inside the destination and cut by its edges.
+  for (int trial = 0; trial < 40; ++trial) {
+    const int w = 150 + static_cast<int>(rng() % 60);
+    const int h = 60 + static_cast<int>(rng() % 10);
+    make_slot(1, w, h, runny(rng, static_cast<std::size_t>(w) * h));
+    ASSERT_LT(chibi_Compress(1, 0, 0, 0), 0);
+    damage(rng, g_chibi[1], trial % 4);
+    const int dw = w + 20, dh = h + 8;
+    const int x = trial % 2 ? 10 : static_cast<int>(rng() % 40) - 20;
+    const int y = trial % 2 ? 4 : static_cast<int>(rng() % 20) - 10;
+    const Bytes before = runny(rng, static_cast<std::size_t>(dw) * dh);
+    Bytes fast = before, ref = before;
+    chibi_expand(g_chibi[1], fast.data(), dw, dh, x, y);
+    chibi_expand_ref(g_chibi[1], ref.data(), dw, dh, x, y);
+    ASSERT_EQ(fast, ref) << "large trial " << trial << " at " << x << "," << y;
+  }
 }
 
 // The plain loops run in place on one block of memory that holds the slot's pixels and the
