@@ -415,9 +415,9 @@ class SpanWriter {
   std::int64_t col_ = 0;
 };
 
-// A small slot whole inside the destination: the items are expanded in pixel order into a
-// buffer on the stack, where each step may run up to 15 bytes past its item's end (the next
-// item writes over them), and the rows then go out with the row copy. An item costs a few
+// A small slot: the items are expanded in pixel order into a buffer on the stack, where each
+// step may run up to 15 bytes past its item's end (the next item writes over them), and the
+// rows then go out with the row copy, cut to the destination. An item costs a few
 // wide stores, whatever its length and wherever the rows end. Returns how many pixels were
 // expanded: a stream that stops early gives a shorter prefix, and only that reaches the
 // destination, as with the item-by-item loop.
@@ -475,23 +475,37 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
   return pixels;
 }
 
-void expand_small_inside(const ChibiSlot& s, std::uint8_t* row0, std::ptrdiff_t stride) {
+// The rows of a small slot that reach the destination, each where it reaches it.
+void expand_small_rows(const ChibiSlot& s, std::uint8_t* dst, const RowsOnBuffer& on) {
   alignas(16) std::uint8_t rows[kSmallSlot + 16];
   const std::ptrdiff_t w = s.width;
   const std::ptrdiff_t pixels = w * s.height;
   const std::ptrdiff_t done =
       expand_small(s.data, static_cast<std::ptrdiff_t>(s.size), pixels, rows);
-  if (w == stride) {
-    span_copy(row0, rows, done);
+  if (!on.inside) {
+    for (std::ptrdiff_t r = static_cast<std::ptrdiff_t>(on.rows.lo); r < on.rows.hi; ++r) {
+      const std::ptrdiff_t first = r * w;
+      if (first >= done) return;
+      const Range c = on.cols(r);
+      const std::int64_t hi = std::min<std::int64_t>(c.hi, done - first);
+      if (c.lo < hi)
+        span_copy(dst + on.offset(r) + c.lo, rows + first + c.lo,
+                  static_cast<std::ptrdiff_t>(hi - c.lo));
+    }
+    return;
+  }
+  std::uint8_t* row = dst + on.base;
+  if (w == on.stride) {
+    span_copy(row, rows, done);
     return;
   }
   const std::uint8_t* src = rows;
   std::ptrdiff_t left = done;
   for (; left >= w; left -= w, src += w) {
-    span_copy(row0, src, w);
-    if (left > w) row0 += stride;
+    span_copy(row, src, w);
+    if (left > w) row += on.stride;
   }
-  span_copy(row0, src, left);
+  span_copy(row, src, left);
 }
 
 // Reads the items of a compressed slot in order and hands their pixels to `out`, which
@@ -586,8 +600,8 @@ void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
   const RowsOnBuffer on((std::int64_t{dstHeight} - y - s.height) * dstWidth + x, dstWidth, limit,
                         s.width, s.height);
   if (on.rows.empty()) return;  // nowhere on the destination
-  if (on.inside && pixels <= kSmallSlot) {
-    expand_small_inside(s, dst + on.base, dstWidth);
+  if (pixels <= kSmallSlot) {
+    expand_small_rows(s, dst, on);
     return;
   }
   SpanWriter out(dst, on, s.data + s.size);
