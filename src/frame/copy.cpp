@@ -34,9 +34,11 @@ Features detect() {
   f.avx2 = __builtin_cpu_supports("avx2") != 0;
   return f;
 }
+bool g_baseline = false;
 const Features& features() {
   static const Features f = detect();
-  return f;
+  static const Features none{};
+  return g_baseline ? none : f;
 }
 
 // Ascending byte copy in microcode: on processors with fast strings it is the fastest large
@@ -241,6 +243,14 @@ bool as_one_run(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std:
 }
 
 }  // namespace
+
+void copy_kernels_baseline(bool on) {
+#if defined(__SSE2__)
+  g_baseline = on;
+#else
+  (void)on;
+#endif
+}
 
 void move_bytes(std::uint8_t* d, const std::uint8_t* s, std::int64_t n64) {
   if (n64 <= 0 || d == s) return;

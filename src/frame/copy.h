@@ -21,6 +21,9 @@ inline bool forward_hazard(const std::uint8_t* dst, const std::uint8_t* src, std
 // little modulo 4096. For dst <= src, or no overlap, this is also the forward loop's result.
 void move_bytes(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 
+// Tests: take only the SSE2 paths, as on a processor without fast strings or AVX2.
+void copy_kernels_baseline(bool on);
+
 // n bytes, each read just before it is written, left to right.
 void copy_bytes_forward(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 void copy_bytes_forward_ref(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);

@@ -42,18 +42,22 @@ const std::int64_t kLengths[] = {1,   2,   3,    4,    7,    8,    9,    15,  16
 template <class Fast, class Ref>
 void differential(const char* what, Fast fast, Ref ref) {
   Rng rng{99};
-  for (std::int64_t n : kLengths)
-    for (std::int64_t gap : gaps(n)) {
-      const std::int64_t room = n + (gap < 0 ? -gap : gap) + 64;
-      std::vector<std::uint8_t> a(static_cast<std::size_t>(room));
-      for (auto& b : a) b = static_cast<std::uint8_t>(rng.below(4) == 0 ? 0 : rng.next());
-      std::vector<std::uint8_t> b = a;
-      const std::int64_t s = (gap < 0 ? -gap : 0) + rng.below(16);
-      const std::int64_t t = s + gap;
-      fast(a.data() + t, a.data() + s, n);
-      ref(b.data() + t, b.data() + s, n);
-      ASSERT_EQ(a, b) << what << " n=" << n << " gap=" << gap;
-    }
+  for (bool baseline : {false, true}) {
+    copy_kernels_baseline(baseline);
+    for (std::int64_t n : kLengths)
+      for (std::int64_t gap : gaps(n)) {
+        const std::int64_t room = n + (gap < 0 ? -gap : gap) + 64;
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(room));
+        for (auto& b : a) b = static_cast<std::uint8_t>(rng.below(4) == 0 ? 0 : rng.next());
+        std::vector<std::uint8_t> b = a;
+        const std::int64_t s = (gap < 0 ? -gap : 0) + rng.below(16);
+        const std::int64_t t = s + gap;
+        fast(a.data() + t, a.data() + s, n);
+        ref(b.data() + t, b.data() + s, n);
+        ASSERT_EQ(a, b) << what << " n=" << n << " gap=" << gap << " baseline " << baseline;
+      }
+  }
+  copy_kernels_baseline(false);
 }
 
 TEST(CopyKernels, ForwardBytesMatchLoop) {
@@ -85,17 +89,22 @@ TEST(CopyKernels, KeyedMatchesLoop) {
 // move_bytes is a memmove: a snapshot of the source lands on the target, in both directions.
 TEST(CopyKernels, MoveIsThroughABuffer) {
   Rng rng{5};
-  for (std::int64_t n : kLengths)
-    for (std::int64_t gap : gaps(n)) {
-      const std::int64_t off = gap < 0 ? -gap : 0;
-      std::vector<std::uint8_t> a(static_cast<std::size_t>(n + (gap < 0 ? -gap : gap) + 8));
-      for (auto& b : a) b = static_cast<std::uint8_t>(rng.next());
-      std::vector<std::uint8_t> want = a;
-      const std::vector<std::uint8_t> snap(a.begin() + off, a.begin() + off + n);
-      for (std::int64_t i = 0; i < n; ++i) want[static_cast<std::size_t>(off + gap + i)] = snap[i];
-      move_bytes(a.data() + off + gap, a.data() + off, n);
-      ASSERT_EQ(a, want) << "n=" << n << " gap=" << gap;
-    }
+  for (bool baseline : {false, true}) {
+    copy_kernels_baseline(baseline);
+    for (std::int64_t n : kLengths)
+      for (std::int64_t gap : gaps(n)) {
+        const std::int64_t off = gap < 0 ? -gap : 0;
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(n + (gap < 0 ? -gap : gap) + 8));
+        for (auto& b : a) b = static_cast<std::uint8_t>(rng.next());
+        std::vector<std::uint8_t> want = a;
+        const std::vector<std::uint8_t> snap(a.begin() + off, a.begin() + off + n);
+        for (std::int64_t i = 0; i < n; ++i)
+          want[static_cast<std::size_t>(off + gap + i)] = snap[i];
+        move_bytes(a.data() + off + gap, a.data() + off, n);
+        ASSERT_EQ(a, want) << "n=" << n << " gap=" << gap << " baseline " << baseline;
+      }
+  }
+  copy_kernels_baseline(false);
 }
 
 // Rectangles in one buffer with row steps of either sign, rows that touch, overlap each other
@@ -103,6 +112,7 @@ TEST(CopyKernels, MoveIsThroughABuffer) {
 TEST(CopyKernels, RectanglesMatchRowLoops) {
   Rng rng{2024};
   for (int round = 0; round < 3000; ++round) {
+    copy_kernels_baseline(round % 2 == 1);
     const std::int64_t n = 1 + rng.below(round % 3 == 0 ? 300 : 40);
     const std::int64_t rows = 1 + rng.below(12);
     auto step = [&] {
