@@ -109,6 +109,24 @@ void BM_gcopy2_keyed_640x480(benchmark::State& st) {
 }
 BENCHMARK(BM_gcopy2_keyed_640x480)->Arg(1)->Arg(0);
 
+// A 64x64 sprite from a sheet onto a screen, row by row (the rows are not contiguous), x100:
+// arg the key, -1 for opaque.
+void BM_gcopy2_sprite64_x100(benchmark::State& st) {
+  Screen s(640, 480), t(640, 480);
+  picture(s, true);
+  tazu_fset(s.arg(), 0, 0, 0);
+  tazu_tset(t.arg(), 0, 0, 0);
+  tazu_copyset(64, 64, 64, 64);
+  for (auto _ : st)
+    for (int i = 0; i < 100; ++i) {
+      t.rec.curX = (i * 37) % 560;
+      t.rec.curY = (i * 53) % 400;
+      tazu_gcopy2(static_cast<vsk::HostArg>(st.range(0)), 0, 0, 0);
+    }
+  st.SetBytesProcessed(st.iterations() * 100 * 64 * 64);
+}
+BENCHMARK(BM_gcopy2_sprite64_x100)->Arg(-1)->Arg(0);
+
 // A hostile rectangle must cost no more than the pixels inside the buffers.
 void BM_gcopy2_hostile(benchmark::State& st) {
   Screen s(64, 64), t(64, 64);
