@@ -261,7 +261,8 @@ void move_bytes(std::uint8_t* d, const std::uint8_t* s, std::int64_t n64) {
   }
   const Addr da = addr(d), sa = addr(s), un = static_cast<Addr>(n);
 #if defined(__SSE2__)
-  if (n >= kStringMin && features().fastStrings && !(da > sa && da < sa + un)) {
+  // Apart only: close overlaps send the string copy down its slow path.
+  if (n >= kStringMin && features().fastStrings && (da >= sa + un || sa >= da + un)) {
     rep_movsb(d, s, static_cast<std::size_t>(n));
     return;
   }
