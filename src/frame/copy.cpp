@@ -138,10 +138,12 @@ inline void select_block(std::uint8_t* t, V v, V keys) {
   st(t, _mm_or_si128(_mm_and_si128(m, ld(t)), _mm_andnot_si128(m, v)));
 }
 
-// 64-byte blocks, each read whole before any of it is written. Returns the bytes done.
-std::ptrdiff_t select_wide_sse2(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, V keys) {
-  std::ptrdiff_t i = 0;
-  for (; i + 64 <= n; i += 64) {
+// `blocks` blocks of 64 bytes, each read whole before any of it is written; descending when
+// `down`.
+void select_blocks_sse2(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t blocks, V keys,
+                        bool down) {
+  for (std::ptrdiff_t j = 0; j < blocks; ++j) {
+    const std::ptrdiff_t i = 64 * (down ? blocks - 1 - j : j);
     const V a = ld(s + i), b = ld(s + i + 16), c = ld(s + i + 32), e = ld(s + i + 48);
     const V ta = ld(t + i), tb = ld(t + i + 16), tc = ld(t + i + 32), te = ld(t + i + 48);
     const V ma = _mm_cmpeq_epi8(a, keys), mb = _mm_cmpeq_epi8(b, keys);
@@ -151,16 +153,15 @@ std::ptrdiff_t select_wide_sse2(std::uint8_t* t, const std::uint8_t* s, std::ptr
     st(t + i + 32, _mm_or_si128(_mm_and_si128(mc, tc), _mm_andnot_si128(mc, c)));
     st(t + i + 48, _mm_or_si128(_mm_and_si128(me, te), _mm_andnot_si128(me, e)));
   }
-  return i;
 }
 
-__attribute__((target("avx2"))) std::ptrdiff_t select_wide_avx2(std::uint8_t* t,
-                                                                const std::uint8_t* s,
-                                                                std::ptrdiff_t n, std::uint8_t k) {
+__attribute__((target("avx2"))) void select_blocks_avx2(std::uint8_t* t, const std::uint8_t* s,
+                                                        std::ptrdiff_t blocks, std::uint8_t k,
+                                                        bool down) {
   using W = __m256i;
   const W keys = _mm256_set1_epi8(static_cast<char>(k));
-  std::ptrdiff_t i = 0;
-  for (; i + 64 <= n; i += 64) {
+  for (std::ptrdiff_t j = 0; j < blocks; ++j) {
+    const std::ptrdiff_t i = 64 * (down ? blocks - 1 - j : j);
     const W a = _mm256_loadu_si256(reinterpret_cast<const W*>(s + i));
     const W b = _mm256_loadu_si256(reinterpret_cast<const W*>(s + i + 32));
     const W ta = _mm256_loadu_si256(reinterpret_cast<const W*>(t + i));
@@ -170,18 +171,14 @@ __attribute__((target("avx2"))) std::ptrdiff_t select_wide_avx2(std::uint8_t* t,
     _mm256_storeu_si256(reinterpret_cast<W*>(t + i + 32),
                         _mm256_blendv_epi8(b, tb, _mm256_cmpeq_epi8(b, keys)));
   }
-  return i;
 }
 
-// Keyed copy, ascending, where every vector read sees what the forward loop would have read
-// (see copy_bytes_keyed). `wide`: 64 bytes may be read before any of them is written.
-// `tailVector`: the last partial block may be redone as one overlapping vector.
-void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::uint8_t k, bool wide,
-                bool tailVector) {
+// Keyed copy of bytes [from, n), ascending, 16 at a time; the last partial block as one
+// overlapping vector when `tailVector`, else byte by byte.
+void select_rest(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t from, std::ptrdiff_t n,
+                 std::uint8_t k, bool tailVector) {
   const V keys = _mm_set1_epi8(static_cast<char>(k));
-  std::ptrdiff_t i = 0;
-  if (wide && n >= 64)
-    i = features().avx2 ? select_wide_avx2(t, s, n, k) : select_wide_sse2(t, s, n, keys);
+  std::ptrdiff_t i = from;
   for (; i + 16 <= n; i += 16) select_block(t + i, ld(s + i), keys);
   if (i == n) return;
   if (tailVector && n >= 16) {
@@ -190,6 +187,32 @@ void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::u
   }
   for (; i < n; ++i)
     if (s[i] != k) t[i] = s[i];
+}
+
+// Keyed copy, ascending, where every vector read sees what the forward loop would have read
+// (see copy_bytes_keyed). `wide`: 64 bytes may be read before any of them is written.
+// `tailVector`: the last partial block may be redone as one overlapping vector. `apart`: the
+// ranges do not overlap, so any order gives the same bytes; the blocks then go descending when
+// the target lies a little ahead of the source modulo 4096, where ascending loads would wait
+// for the stores just made to the same low address bits.
+void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::uint8_t k, bool wide,
+                bool tailVector, bool apart) {
+  const std::ptrdiff_t blocks = wide ? n / 64 : 0;
+  if (blocks == 0) {
+    select_rest(t, s, 0, n, k, tailVector);
+    return;
+  }
+  const Addr ahead = (addr(t) - addr(s)) & 4095;
+  const bool down = apart && ahead != 0 && ahead < 2048;
+  const std::ptrdiff_t base = down ? n - 64 * blocks : 0;
+  if (features().avx2)
+    select_blocks_avx2(t + base, s + base, blocks, k, down);
+  else
+    select_blocks_sse2(t + base, s + base, blocks, _mm_set1_epi8(static_cast<char>(k)), down);
+  if (down)
+    select_rest(t, s, 0, base, k, true);
+  else
+    select_rest(t, s, 64 * blocks, n, k, tailVector);
 }
 
 #else  // no SSE2: the plain loops
@@ -206,7 +229,7 @@ void forward_repeat(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t n, st
   copy_bytes_forward_ref(d, s, n);
 }
 void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::uint8_t k, bool,
-                bool) {
+                bool, bool) {
   for (std::ptrdiff_t i = 0; i < n; ++i)
     if (s[i] != k) t[i] = s[i];
 }
@@ -344,8 +367,10 @@ void copy_bytes_keyed(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, st
   // Target below the source and overlapping it by less than a vector: the last partial block,
   // redone as a vector, would read source bytes already overwritten.
   const bool tailVector = !(ta < sa && sa - ta < 16 && ta + static_cast<Addr>(n) > sa);
-  select_run(t, s, static_cast<std::ptrdiff_t>(n), static_cast<std::uint8_t>(key), wide,
-             tailVector);
+  const Addr un = static_cast<Addr>(n);
+  const bool apart = ta >= sa + un || sa >= ta + un;
+  select_run(t, s, static_cast<std::ptrdiff_t>(n), static_cast<std::uint8_t>(key), wide, tailVector,
+             apart);
 }
 
 void copy_rect_bytes_ref(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* src,
