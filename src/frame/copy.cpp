@@ -25,6 +25,7 @@ inline void sta(std::uint8_t* p, V v) { _mm_store_si128(reinterpret_cast<V*>(p),
 struct Features {
   bool fastStrings;  // rep movsb as fast as the widest vector loop
   bool avx2;         // 32-byte vectors, enabled by the operating system
+  bool avx512bw;     // 64-byte vectors with byte masks, enabled by the operating system
 };
 Features detect() {
   Features f{};
@@ -32,13 +33,17 @@ Features detect() {
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) f.fastStrings = ((b >> 9) & 1) != 0;
   __builtin_cpu_init();
   f.avx2 = __builtin_cpu_supports("avx2") != 0;
+  f.avx512bw = __builtin_cpu_supports("avx512bw") != 0;
   return f;
 }
-bool g_baseline = false;
+CopyPaths g_paths = CopyPaths::kAll;
+Features g_limited;
 const Features& features() {
   static const Features f = detect();
-  static const Features none{};
-  return g_baseline ? none : f;
+  if (g_paths == CopyPaths::kAll) return f;
+  g_limited = Features{};
+  if (g_paths == CopyPaths::kUpToAvx2) g_limited = Features{f.fastStrings, f.avx2, false};
+  return g_limited;
 }
 
 // Ascending byte copy in microcode: on processors with fast strings it is the fastest large
@@ -173,6 +178,19 @@ __attribute__((target("avx2"))) void select_blocks_avx2(std::uint8_t* t, const s
   }
 }
 
+// The same with byte-masked stores: the target is neither read nor written where the key is.
+__attribute__((target("avx512bw"))) void select_blocks_avx512(std::uint8_t* t,
+                                                              const std::uint8_t* s,
+                                                              std::ptrdiff_t blocks, std::uint8_t k,
+                                                              bool down) {
+  const __m512i keys = _mm512_set1_epi8(static_cast<char>(k));
+  for (std::ptrdiff_t j = 0; j < blocks; ++j) {
+    const std::ptrdiff_t i = 64 * (down ? blocks - 1 - j : j);
+    const __m512i v = _mm512_loadu_si512(s + i);
+    _mm512_mask_storeu_epi8(t + i, _mm512_cmpneq_epi8_mask(v, keys), v);
+  }
+}
+
 // Keyed copy of bytes [from, n), ascending, 16 at a time; the last partial block as one
 // overlapping vector when `tailVector`, else byte by byte.
 void select_rest(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t from, std::ptrdiff_t n,
@@ -205,7 +223,9 @@ void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::u
   const Addr ahead = (addr(t) - addr(s)) & 4095;
   const bool down = apart && ahead != 0 && ahead < 2048;
   const std::ptrdiff_t base = down ? n - 64 * blocks : 0;
-  if (features().avx2)
+  if (features().avx512bw)
+    select_blocks_avx512(t + base, s + base, blocks, k, down);
+  else if (features().avx2)
     select_blocks_avx2(t + base, s + base, blocks, k, down);
   else
     select_blocks_sse2(t + base, s + base, blocks, _mm_set1_epi8(static_cast<char>(k)), down);
@@ -267,11 +287,11 @@ bool as_one_run(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std:
 
 }  // namespace
 
-void copy_kernels_baseline(bool on) {
+void copy_kernels_limit(CopyPaths paths) {
 #if defined(__SSE2__)
-  g_baseline = on;
+  g_paths = paths;
 #else
-  (void)on;
+  (void)paths;
 #endif
 }
 

@@ -21,8 +21,9 @@ inline bool forward_hazard(const std::uint8_t* dst, const std::uint8_t* src, std
 // little modulo 4096. For dst <= src, or no overlap, this is also the forward loop's result.
 void move_bytes(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 
-// Tests: take only the SSE2 paths, as on a processor without fast strings or AVX2.
-void copy_kernels_baseline(bool on);
+// Tests: take only some of the paths the processor offers, as an older one would.
+enum class CopyPaths { kSse2, kUpToAvx2, kAll };
+void copy_kernels_limit(CopyPaths paths);
 
 // n bytes, each read just before it is written, left to right.
 void copy_bytes_forward(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);

@@ -39,11 +39,13 @@ const std::int64_t kLengths[] = {1,   2,   3,    4,    7,    8,    9,    15,  16
                                  31,  32,  33,   63,   64,   65,   100,  127, 128, 129,
                                  255, 640, 1000, 2047, 2048, 2049, 4095, 5000};
 
+const CopyPaths kPaths[] = {CopyPaths::kAll, CopyPaths::kUpToAvx2, CopyPaths::kSse2};
+
 template <class Fast, class Ref>
 void differential(const char* what, Fast fast, Ref ref) {
   Rng rng{99};
-  for (bool baseline : {false, true}) {
-    copy_kernels_baseline(baseline);
+  for (CopyPaths paths : kPaths) {
+    copy_kernels_limit(paths);
     for (std::int64_t n : kLengths)
       for (std::int64_t gap : gaps(n)) {
         const std::int64_t room = n + (gap < 0 ? -gap : gap) + 64;
@@ -54,10 +56,11 @@ void differential(const char* what, Fast fast, Ref ref) {
         const std::int64_t t = s + gap;
         fast(a.data() + t, a.data() + s, n);
         ref(b.data() + t, b.data() + s, n);
-        ASSERT_EQ(a, b) << what << " n=" << n << " gap=" << gap << " baseline " << baseline;
+        ASSERT_EQ(a, b) << what << " n=" << n << " gap=" << gap << " paths "
+                        << static_cast<int>(paths);
       }
   }
-  copy_kernels_baseline(false);
+  copy_kernels_limit(CopyPaths::kAll);
 }
 
 TEST(CopyKernels, ForwardBytesMatchLoop) {
@@ -89,8 +92,8 @@ TEST(CopyKernels, KeyedMatchesLoop) {
 // move_bytes is a memmove: a snapshot of the source lands on the target, in both directions.
 TEST(CopyKernels, MoveIsThroughABuffer) {
   Rng rng{5};
-  for (bool baseline : {false, true}) {
-    copy_kernels_baseline(baseline);
+  for (CopyPaths paths : kPaths) {
+    copy_kernels_limit(paths);
     for (std::int64_t n : kLengths)
       for (std::int64_t gap : gaps(n)) {
         const std::int64_t off = gap < 0 ? -gap : 0;
@@ -101,10 +104,10 @@ TEST(CopyKernels, MoveIsThroughABuffer) {
         for (std::int64_t i = 0; i < n; ++i)
           want[static_cast<std::size_t>(off + gap + i)] = snap[i];
         move_bytes(a.data() + off + gap, a.data() + off, n);
-        ASSERT_EQ(a, want) << "n=" << n << " gap=" << gap << " baseline " << baseline;
+        ASSERT_EQ(a, want) << "n=" << n << " gap=" << gap << " paths " << static_cast<int>(paths);
       }
   }
-  copy_kernels_baseline(false);
+  copy_kernels_limit(CopyPaths::kAll);
 }
 
 // Rectangles in one buffer with row steps of either sign, rows that touch, overlap each other
@@ -112,7 +115,7 @@ TEST(CopyKernels, MoveIsThroughABuffer) {
 TEST(CopyKernels, RectanglesMatchRowLoops) {
   Rng rng{2024};
   for (int round = 0; round < 3000; ++round) {
-    copy_kernels_baseline(round % 2 == 1);
+    copy_kernels_limit(kPaths[round % 3]);
     const std::int64_t n = 1 + rng.below(round % 3 == 0 ? 300 : 40);
     const std::int64_t rows = 1 + rng.below(12);
     auto step = [&] {
