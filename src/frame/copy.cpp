@@ -178,16 +178,28 @@ __attribute__((target("avx2"))) void select_blocks_avx2(std::uint8_t* t, const s
   }
 }
 
-// The same with byte-masked stores: the target is neither read nor written where the key is.
-__attribute__((target("avx512bw"))) void select_blocks_avx512(std::uint8_t* t,
-                                                              const std::uint8_t* s,
-                                                              std::ptrdiff_t blocks, std::uint8_t k,
-                                                              bool down) {
+// The same with byte-masked stores (the target is neither read nor written where the key is),
+// for all n bytes: the part that is not a whole block goes as one masked block, first when
+// descending, last when ascending.
+__attribute__((target("avx512bw"))) void select_avx512(std::uint8_t* t, const std::uint8_t* s,
+                                                       std::ptrdiff_t n, std::uint8_t k,
+                                                       bool down) {
   const __m512i keys = _mm512_set1_epi8(static_cast<char>(k));
+  const std::ptrdiff_t blocks = n / 64, part = n % 64;
+  const std::ptrdiff_t base = down ? part : 0, rest = down ? 0 : 64 * blocks;
+  const __mmask64 in = _cvtu64_mask64((std::uint64_t{1} << part) - 1);
+  if (down && part != 0) {
+    const __m512i v = _mm512_maskz_loadu_epi8(in, s + rest);
+    _mm512_mask_storeu_epi8(t + rest, _mm512_mask_cmpneq_epi8_mask(in, v, keys), v);
+  }
   for (std::ptrdiff_t j = 0; j < blocks; ++j) {
-    const std::ptrdiff_t i = 64 * (down ? blocks - 1 - j : j);
+    const std::ptrdiff_t i = base + 64 * (down ? blocks - 1 - j : j);
     const __m512i v = _mm512_loadu_si512(s + i);
     _mm512_mask_storeu_epi8(t + i, _mm512_cmpneq_epi8_mask(v, keys), v);
+  }
+  if (!down && part != 0) {
+    const __m512i v = _mm512_maskz_loadu_epi8(in, s + rest);
+    _mm512_mask_storeu_epi8(t + rest, _mm512_mask_cmpneq_epi8_mask(in, v, keys), v);
   }
 }
 
@@ -215,17 +227,19 @@ void select_rest(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t from, st
 // for the stores just made to the same low address bits.
 void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::uint8_t k, bool wide,
                 bool tailVector, bool apart) {
+  const Addr ahead = (addr(t) - addr(s)) & 4095;
+  const bool down = apart && ahead != 0 && ahead < 2048;
+  if (wide && features().avx512bw) {
+    select_avx512(t, s, n, k, down);
+    return;
+  }
   const std::ptrdiff_t blocks = wide ? n / 64 : 0;
   if (blocks == 0) {
     select_rest(t, s, 0, n, k, tailVector);
     return;
   }
-  const Addr ahead = (addr(t) - addr(s)) & 4095;
-  const bool down = apart && ahead != 0 && ahead < 2048;
   const std::ptrdiff_t base = down ? n - 64 * blocks : 0;
-  if (features().avx512bw)
-    select_blocks_avx512(t + base, s + base, blocks, k, down);
-  else if (features().avx2)
+  if (features().avx2)
     select_blocks_avx2(t + base, s + base, blocks, k, down);
   else
     select_blocks_sse2(t + base, s + base, blocks, _mm_set1_epi8(static_cast<char>(k)), down);
