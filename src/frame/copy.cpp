@@ -249,7 +249,44 @@ void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::u
     select_rest(t, s, 64 * blocks, n, k, tailVector);
 }
 
+// Short rows of a rectangle whose blocks are apart, in their order, each as whole masked
+// blocks; key < 0 writes every byte. One call for the rectangle instead of one per row.
+__attribute__((target("avx512bw"))) void rows_avx512(std::uint8_t* d, std::ptrdiff_t dStep,
+                                                     const std::uint8_t* s, std::ptrdiff_t sStep,
+                                                     std::ptrdiff_t n, std::ptrdiff_t rows,
+                                                     std::int32_t key) {
+  const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+  const std::ptrdiff_t whole = n / 64, part = n % 64;
+  const __mmask64 in = _cvtu64_mask64((std::uint64_t{1} << part) - 1);
+  for (std::ptrdiff_t r = 0; r < rows; ++r, d += dStep, s += sStep) {
+    for (std::ptrdiff_t j = 0; j < whole; ++j) {
+      const __m512i v = _mm512_loadu_si512(s + 64 * j);
+      if (key < 0)
+        _mm512_storeu_si512(d + 64 * j, v);
+      else
+        _mm512_mask_storeu_epi8(d + 64 * j, _mm512_cmpneq_epi8_mask(v, keys), v);
+    }
+    if (part == 0) continue;
+    const __m512i v = _mm512_maskz_loadu_epi8(in, s + 64 * whole);
+    const __mmask64 out = key < 0 ? in : _mm512_mask_cmpneq_epi8_mask(in, v, keys);
+    _mm512_mask_storeu_epi8(d + 64 * whole, out, v);
+  }
+}
+constexpr std::int64_t kShortRow = 512;
+bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
+               std::int64_t n, std::int64_t rows, std::int32_t key) {
+  if (n > kShortRow || !features().avx512bw) return false;
+  rows_avx512(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
+              static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+  return true;
+}
+
 #else  // no SSE2: the plain loops
+
+bool rows_fast(std::uint8_t*, std::int64_t, const std::uint8_t*, std::int64_t, std::int64_t,
+               std::int64_t, std::int32_t) {
+  return false;
+}
 
 void move_small(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t n) {
   std::memmove(d, s, static_cast<std::size_t>(n));
@@ -417,6 +454,8 @@ void copy_rect_bytes(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* 
                      std::int64_t sStep, std::int64_t n, std::int64_t rows) {
   if (n <= 0 || rows <= 0) return;
   if (as_one_run(dst, dStep, src, sStep, n, rows, move_bytes)) return;
+  if (apart(dst, dStep, src, sStep, n, rows) && rows_fast(dst, dStep, src, sStep, n, rows, -1))
+    return;
   for (std::int64_t r = 0; r < rows; ++r, dst += dStep, src += sStep)
     copy_bytes_forward(dst, src, n);
 }
@@ -448,6 +487,9 @@ void copy_rect_keyed(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* 
     copy_bytes_keyed(d, s, m, key);
   };
   if (as_one_run(dst, dStep, src, sStep, n, rows, run)) return;
+  if (key >= 0 && key <= 255 && apart(dst, dStep, src, sStep, n, rows) &&
+      rows_fast(dst, dStep, src, sStep, n, rows, key))
+    return;
   for (std::int64_t r = 0; r < rows; ++r, dst += dStep, src += sStep)
     copy_bytes_keyed(dst, src, n, key);
 }
