@@ -281,7 +281,37 @@ bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::
   return true;
 }
 
+// Ascending byte fill in microcode, the fill counterpart of rep_movsb.
+inline void rep_stosb(std::uint8_t* d, std::uint8_t v, std::size_t n) {
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(v) : "memory");
+}
+
+void fill_run(std::uint8_t* d, std::uint8_t v, std::ptrdiff_t n) {
+  const V p = _mm_set1_epi8(static_cast<char>(v));
+  if (n < 16) {
+    if (n >= 8) {
+      _mm_storel_epi64(reinterpret_cast<V*>(d), p);
+      _mm_storel_epi64(reinterpret_cast<V*>(d + n - 8), p);
+    } else {
+      for (std::ptrdiff_t i = 0; i < n; ++i) d[i] = v;
+    }
+    return;
+  }
+  if (n >= kStringMin && features().fastStrings) {
+    rep_stosb(d, v, static_cast<std::size_t>(n));
+    return;
+  }
+  st(d, p);
+  st(d + n - 16, p);
+  for (std::ptrdiff_t i = 16 - static_cast<std::ptrdiff_t>(addr(d) & 15); i < n - 16; i += 16)
+    sta(d + i, p);
+}
+
 #else  // no SSE2: the plain loops
+
+void fill_run(std::uint8_t* d, std::uint8_t v, std::ptrdiff_t n) {
+  std::memset(d, v, static_cast<std::size_t>(n));
+}
 
 bool rows_fast(std::uint8_t*, std::int64_t, const std::uint8_t*, std::int64_t, std::int64_t,
                std::int64_t, std::int32_t) {
@@ -376,6 +406,14 @@ void move_bytes(std::uint8_t* d, const std::uint8_t* s, std::int64_t n64) {
   }
 }
 
+void fill_bytes(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {
+  if (n > 0) fill_run(dst, value, static_cast<std::ptrdiff_t>(n));
+}
+
+void fill_bytes_ref(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) dst[i] = value;
+}
+
 void copy_bytes_forward_ref(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) dst[i] = src[i];
 }
@@ -383,7 +421,10 @@ void copy_bytes_forward_ref(std::uint8_t* dst, const std::uint8_t* src, std::int
 void copy_bytes_forward(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n) {
   if (n <= 0) return;
   if (!forward_hazard(dst, src, n)) {
-    move_bytes(dst, src, n);
+    if (n <= 64 && dst != src)
+      move_small(dst, src, static_cast<std::ptrdiff_t>(n));
+    else
+      move_bytes(dst, src, n);
     return;
   }
   const auto k = static_cast<std::ptrdiff_t>(addr(dst) - addr(src));

@@ -21,6 +21,10 @@ inline bool forward_hazard(const std::uint8_t* dst, const std::uint8_t* src, std
 // little modulo 4096. For dst <= src, or no overlap, this is also the forward loop's result.
 void move_bytes(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 
+// n bytes set to value: the fill of the whole plugin, instead of the C run-time's memset.
+void fill_bytes(std::uint8_t* dst, std::uint8_t value, std::int64_t n);
+void fill_bytes_ref(std::uint8_t* dst, std::uint8_t value, std::int64_t n);
+
 // Tests: take only some of the paths the processor offers, as an older one would.
 enum class CopyPaths { kSse2, kUpToAvx2, kAll };
 void copy_kernels_limit(CopyPaths paths);

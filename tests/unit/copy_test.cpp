@@ -110,6 +110,20 @@ TEST(CopyKernels, MoveIsThroughABuffer) {
   copy_kernels_limit(CopyPaths::kAll);
 }
 
+TEST(CopyKernels, FillMatchesLoop) {
+  for (CopyPaths paths : kPaths) {
+    copy_kernels_limit(paths);
+    for (std::int64_t n : kLengths)
+      for (std::int64_t at = 0; at < 16; at += 5) {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(n + 32), 9), b = a;
+        fill_bytes(a.data() + at, 200, n);
+        fill_bytes_ref(b.data() + at, 200, n);
+        ASSERT_EQ(a, b) << "n=" << n << " at " << at;
+      }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // Rectangles in one buffer with row steps of either sign, rows that touch, overlap each other
 // or lie apart, and source and target blocks that overlap or not.
 TEST(CopyKernels, RectanglesMatchRowLoops) {
