@@ -182,18 +182,17 @@ void put8_ordered(const ChibiSlot& s, const Surface& d, bool transparent) {
   });
 }
 
-// The span kernels as function objects, inlined into the row loops; step16 does 16 bytes
-// of a row, and doing it again gives the same bytes.
+// The span kernels as function objects: one span inlined into the row loops, or a whole
+// rectangle of rows on distinct screen rows, which the shared rectangle copies take.
 struct CopySpan {
   VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
                                   std::ptrdiff_t n) const {
     span_copy(t, src, n);
   }
-#if defined(__SSE2__)
-  VSK_SPAN_INLINE void step16(std::uint8_t* t, const std::uint8_t* src) const {
-    span_detail::store16(t, span_detail::load16(src));
+  void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
+            std::int64_t n, std::int64_t rows) const {
+    copy_rect_bytes(t, tStride, src, sStride, n, rows);
   }
-#endif
 };
 struct KeyedSpan {
   std::uint8_t key;
@@ -201,48 +200,14 @@ struct KeyedSpan {
                                   std::ptrdiff_t n) const {
     span_keyed(t, src, n, key);
   }
-#if defined(__SSE2__)
-  VSK_SPAN_INLINE void step16(std::uint8_t* t, const std::uint8_t* src) const {
-    using namespace span_detail;
-    const __m128i k = _mm_set1_epi8(static_cast<char>(key));
-    const __m128i v = load16(src);
-    store16(t, keep_keys(v, load16(t), _mm_cmpeq_epi8(v, k), k));
+  void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
+            std::int64_t n, std::int64_t rows) const {
+    copy_rect_keyed(t, tStride, src, sStride, n, rows, key);
   }
-#endif
 };
 struct ClearSpan : KeyedSpan {  // colour 0 transparent, the key known to the compiler
   ClearSpan() : KeyedSpan{0} {}
 };
-
-// `count` rows of n bytes, target rows tStride apart and source rows sStride apart. Rows of
-// 16 bytes or more go in 16-byte steps, the last one ending at the row's end: the same steps
-// on every row, chosen once.
-template <class Span>
-VSK_SPAN_INLINE void span_rows(Span span, std::uint8_t* t, std::ptrdiff_t tStride,
-                               const std::uint8_t* src, std::ptrdiff_t sStride, std::ptrdiff_t n,
-                               std::ptrdiff_t count) {
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const std::ptrdiff_t last = n - 16;
-    for (;;) {
-      for (std::ptrdiff_t j = 0; j < last; j += 16) {
-        VSK_SPAN_LOOP();
-        span.step16(t + j, src + j);
-      }
-      span.step16(t + last, src + last);
-      if (--count == 0) return;
-      t += tStride;
-      src += sStride;
-    }
-  }
-#endif
-  for (;;) {
-    span(t, src, n);
-    if (--count == 0) return;
-    t += tStride;
-    src += sStride;
-  }
-}
 
 // Slot rows onto the screen by address; `span(target, source, n)` draws a clean span.
 template <class Span>
@@ -259,8 +224,9 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
     return;
   }
   const RowsOnBuffer on(base, d.width, size, w, h);
-  if (on.inside) {
-    span_rows(span, d.pixels + base, d.width, s.data, s.width, s.width, s.height);
+  if (on.inside && w <= d.width) {
+    // Whole rows on distinct screen rows: the order among them does not matter.
+    span.rect(d.pixels + base, d.width, s.data, w, w, h);
     return;
   }
   for (std::int64_t r = on.rows.lo; r < on.rows.hi; ++r) {
@@ -310,13 +276,9 @@ void putm_rows(const ChibiSlot& s, const Surface& d, const ChibiClip& c, Span sp
   const std::int64_t r0 = std::max<std::int64_t>(0, bottom - yHi);
   const std::int64_t r1 = std::min(h, bottom - yLo + 1);
   if (r0 >= r1) return;
-  // Everything from here on lies in one buffer: pointer-sized arithmetic.
-  const std::ptrdiff_t stride = d.width;
-  const std::ptrdiff_t slotStride = s.width;
-  const auto n = static_cast<std::ptrdiff_t>(x1 - x0);
-  std::uint8_t* t = d.pixels + d.offset(x0, bottom - r0);
-  const std::uint8_t* src = s.data + r0 * w + (x0 - d.curX);
-  span_rows(span, t, stride, src, slotStride, n, static_cast<std::ptrdiff_t>(r1 - r0));
+  // Rows of at most a screen row each, on distinct screen rows.
+  span.rect(d.pixels + d.offset(x0, bottom - r0), d.width, s.data + r0 * w + (x0 - d.curX), w,
+            x1 - x0, r1 - r0);
 }
 
 void putm(const ChibiSlot& s, const Surface& d, std::int32_t key) {
@@ -495,17 +457,24 @@ void expand_small_rows(const ChibiSlot& s, std::uint8_t* dst, const RowsOnBuffer
     return;
   }
   std::uint8_t* row = dst + on.base;
-  if (w == on.stride) {
+  if (w == on.stride || s.height == 1) {
     span_copy(row, rows, done);
     return;
   }
-  const std::uint8_t* src = rows;
-  std::ptrdiff_t left = done;
-  for (; left >= w; left -= w, src += w) {
-    span_copy(row, src, w);
-    if (left > w) row += on.stride;
+  if (w > on.stride) {  // rows laid over one another: bottom row first
+    const std::uint8_t* src = rows;
+    std::ptrdiff_t left = done;
+    for (; left >= w; left -= w, src += w) {
+      span_copy(row, src, w);
+      if (left > w) row += on.stride;
+    }
+    span_copy(row, src, left);
+    return;
   }
-  span_copy(row, src, left);
+  const std::ptrdiff_t whole = done == pixels ? s.height : done / w;
+  copy_rect_bytes(row, on.stride, rows, w, w, whole);
+  // A row cut short where the stream stops.
+  if (whole < s.height) span_copy(row + whole * on.stride, rows + whole * w, done - whole * w);
 }
 
 // Reads the items of a compressed slot in order and hands their pixels to `out`, which
