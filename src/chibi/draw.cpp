@@ -209,6 +209,24 @@ struct ClearSpan : KeyedSpan {  // colour 0 transparent, the key known to the co
   ClearSpan() : KeyedSpan{0} {}
 };
 
+// `rows` rows of n bytes on distinct target rows. A small rectangle goes row by row through
+// the inlined span, which costs less than the set-up of the shared rectangle copy.
+template <class Span>
+void put_rect(Span span, std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src,
+              std::int64_t sStride, std::int64_t n, std::int64_t rows) {
+  if (n * rows > 1024) {
+    span.rect(t, tStride, src, sStride, n, rows);
+    return;
+  }
+  const auto len = static_cast<std::ptrdiff_t>(n);
+  for (auto left = static_cast<std::ptrdiff_t>(rows);;) {
+    span(t, src, len);
+    if (--left == 0) return;
+    t += tStride;
+    src += sStride;
+  }
+}
+
 // Slot rows onto the screen by address; `span(target, source, n)` draws a clean span.
 template <class Span>
 void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
@@ -226,7 +244,7 @@ void put8_rows(const ChibiSlot& s, const Surface& d, Span span) {
   const RowsOnBuffer on(base, d.width, size, w, h);
   if (on.inside && w <= d.width) {
     // Whole rows on distinct screen rows: the order among them does not matter.
-    span.rect(d.pixels + base, d.width, s.data, w, w, h);
+    put_rect(span, d.pixels + base, d.width, s.data, w, w, h);
     return;
   }
   for (std::int64_t r = on.rows.lo; r < on.rows.hi; ++r) {
@@ -277,8 +295,8 @@ void putm_rows(const ChibiSlot& s, const Surface& d, const ChibiClip& c, Span sp
   const std::int64_t r1 = std::min(h, bottom - yLo + 1);
   if (r0 >= r1) return;
   // Rows of at most a screen row each, on distinct screen rows.
-  span.rect(d.pixels + d.offset(x0, bottom - r0), d.width, s.data + r0 * w + (x0 - d.curX), w,
-            x1 - x0, r1 - r0);
+  put_rect(span, d.pixels + d.offset(x0, bottom - r0), d.width, s.data + r0 * w + (x0 - d.curX), w,
+           x1 - x0, r1 - r0);
 }
 
 void putm(const ChibiSlot& s, const Surface& d, std::int32_t key) {
