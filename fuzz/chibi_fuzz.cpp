@@ -123,6 +123,7 @@ void differential(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
+  choose_paths(in);
   vsk::g_chibi_clip = {};
   if (in.coin())
     differential(in);

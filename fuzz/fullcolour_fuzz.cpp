@@ -2,6 +2,8 @@
 // records, window sizes, levels and colours on exactly sized 24-bit buffers. Odd inputs:
 // windows compared with the plain loops pixel for pixel, window and picture apart, one screen
 // or sharing a buffer.
+#include <algorithm>
+
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -48,7 +50,7 @@ void differential(Input& in) {
       if ((h >> 24) < static_cast<unsigned>(black) / 4) std::memset(P.pixels + 3 * i, 0, 3);
     }
   }
-  const int ww = in.range(-2, 16), wh = in.range(-2, 12);
+  const int ww = in.range(-2, std::max(16, sc.s.width)), wh = in.range(-2, 12);
   const int which = in.byte() % 3;
   const int level = in.range(-50, 150);
   const int rgb[3] = {in.range(-300, 600), in.range(-300, 600), in.range(-300, 600)};
@@ -72,6 +74,7 @@ void differential(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vsk::g_fade_window = {};
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     differential(in);
   else

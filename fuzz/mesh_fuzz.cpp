@@ -69,6 +69,7 @@ void differential(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vsk::g_selection = {};
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     differential(in);
   else

@@ -2,6 +2,8 @@
 // inputs: hostile records, sizes, cell sizes, offsets and keys on exactly sized buffers. Odd
 // inputs: geometry compared with the plain loops pixel for pixel, source and target apart, one
 // screen or sharing a buffer (the window fill on screens of at least 640 x 480).
+#include <algorithm>
+
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -81,7 +83,7 @@ void differential(Input& in) {
   if (which == 4) return window(in);
   Scene sc;
   make_scene(in, 1, 24, 16, sc);
-  const int w = in.range(-2, 24), h = in.range(-2, 16);
+  const int w = in.range(-2, std::max(24, sc.t.width)), h = in.range(-2, 16);
   const model::Box reg{in.range(-2, 20), in.range(-2, 14), in.range(-8, 12), in.range(-8, 12)};
   const int S = in.range(1, 9);
   static constexpr int kKeys[] = {-1, 0, 3, 256, 10, -256, 1};
@@ -112,6 +114,7 @@ void differential(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vsk::g_selection = {};
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     differential(in);
   else

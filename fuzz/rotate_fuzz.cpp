@@ -2,6 +2,8 @@
 // records, centres, angles, rectangles, clips, sizes, fills and keys on exactly sized buffers.
 // Odd inputs: small geometry compared with the plain loop pixel for pixel, source and target
 // apart, one screen or sharing a buffer.
+#include <algorithm>
+
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -42,7 +44,7 @@ void differential(Input& in) {
   r.clip.y = in.range(0, sh - 1);
   r.clip.w = in.range(0, sw - std::max(r.clip.x, 0));
   r.clip.h = in.range(0, sh - r.clip.y);
-  const int w = in.range(-2, 30), h = in.range(-2, 30);
+  const int w = in.range(-2, std::max(30, sc.t.width)), h = in.range(-2, 30);
   static constexpr int kFills[] = {-1, 0, 7, 260};
   static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1};
   const int fill = in.pick(kFills), key = in.pick(kKeys);
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vsk::g_selection = {};
   vsk::g_rotation = {};
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     differential(in);
   else

@@ -14,6 +14,7 @@ using namespace fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
+  choose_paths(in);
   HostileScreen s;
   hostile_screen(in, 1, s);
   const int w = in.hostile(-2, 44), h = in.hostile(-2, 44);

@@ -2,6 +2,8 @@
 // sizes, fills and keys on exactly sized buffers; a hostile size costs only the pixels that
 // land. Odd inputs: small geometry compared with the plain loops pixel for pixel, source and
 // target apart, one screen or sharing a buffer.
+#include <algorithm>
+
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -32,13 +34,14 @@ void hostile(Input& in) {
 void differential(Input& in) {
   Scene sc;
   make_scene(in, 1, 30, 20, sc);
-  const model::Box reg{in.range(-4, 22), in.range(-4, 14), in.range(-6, 20), in.range(-6, 14)};
+  const int sw = std::max(22, sc.s.width);
+  const model::Box reg{in.range(-4, sw), in.range(-4, 14), in.range(-6, sw), in.range(-6, 14)};
   const bool poly = in.coin();
-  const int W = in.range(-2, 30), H = in.range(-2, 20);
+  const int W = in.range(-2, std::max(30, sc.t.width + 8)), H = in.range(-2, 20);
   static constexpr int kFills[] = {-1, 0, 7, 260, -300};
   static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1};
   const int fill = in.pick(kFills), key = in.pick(kKeys);
-  const int W0 = in.range(-10, 40);
+  const int W0 = in.range(-10, std::max(40, sc.t.width + 10));
   Scene::Models m;
   sc.models(m);
   if (poly) {
@@ -64,6 +67,7 @@ void differential(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vsk::g_selection = {};
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     differential(in);
   else

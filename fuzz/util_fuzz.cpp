@@ -106,6 +106,7 @@ void xors(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
+  choose_paths(in);
   if (in.coin())
     xors(in);
   else

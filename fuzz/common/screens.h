@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/input.h"
+#include "frame/copy.h"
 #include "frame/export.h"
 #include "frame/host_screen.h"
 #include "support/models.h"
@@ -26,6 +27,14 @@ inline vsk::HostArg I(std::int64_t v) { return static_cast<vsk::HostArg>(v); }
 // The call a differential target is about to check, for the report of a mismatch.
 inline char g_call[256];
 #define VSK_FUZZ_CALL(...) std::snprintf(::fuzz::g_call, sizeof ::fuzz::g_call, __VA_ARGS__)
+
+// The copy kernels this input runs on: all the processor offers, or only those of an older one,
+// so that every kernel meets the comparisons whatever machine runs the fuzzer.
+inline void choose_paths(Input& in) {
+  static constexpr vsk::CopyPaths kPaths[] = {vsk::CopyPaths::kAll, vsk::CopyPaths::kUpToAvx2,
+                                              vsk::CopyPaths::kSse2};
+  vsk::copy_kernels_limit(kPaths[in.byte() % 3]);
+}
 
 // A block of exactly n bytes (none for 0: a unique pointer no byte of which may be touched).
 struct Block {
@@ -160,10 +169,15 @@ struct Scene {
   }
 };
 
-// Sizes 1..maxW x 1..maxH, positions a little around the screens, and a layout.
+// Sizes 1..maxW x 1..maxH (now and then rows of up to 2200 bytes, for the kernels of long
+// rows), positions a little around the screens, and a layout.
 inline void make_scene(Input& in, int bpp, int maxW, int maxH, Scene& sc) {
   sc.bpp = bpp;
   sc.layout = static_cast<Scene::Layout>(in.byte() % 3);
+  if (in.byte() >= 208) {
+    maxW = 2200 / bpp;
+    maxH = 3;
+  }
   const int sw = in.range(1, maxW), sh = in.range(1, maxH);
   const int tw = in.range(1, maxW), th = in.range(1, maxH);
   const std::size_t ns = std::size_t(sw) * sh * bpp, nt = std::size_t(tw) * th * bpp;
