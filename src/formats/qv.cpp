@@ -143,7 +143,7 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
   }
 }
 
-std::uint8_t* qv_read_block(const char* name, std::int32_t pos, std::uint32_t dataSize,
+std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t dataSize,
                             std::int64_t& held, QvAlloc alloc) {
   held = 0;
   // A block of 2 GiB or more cannot exist in the host's address space.
@@ -152,7 +152,7 @@ std::uint8_t* qv_read_block(const char* name, std::int32_t pos, std::uint32_t da
   auto* block = static_cast<std::uint8_t*>(
       alloc != nullptr ? alloc(bytes) : std::malloc(static_cast<std::size_t>(bytes)));
   if (block == nullptr) return nullptr;
-  const std::int32_t got = dpm_read(name, block, static_cast<std::int32_t>(dataSize), pos);
+  const std::int32_t got = src.read(block, static_cast<std::int32_t>(dataSize), pos);
   held = got > 0 ? got : 0;
   return block;
 }
@@ -162,14 +162,14 @@ namespace {
 // Reads the QV block at `pos` of the file and draws it: 0 when drawn or when the magic fails
 // the range test (a magic that cannot be read counts as failing), failure 1 when the block's
 // size cannot be read, failure 100 when its buffer cannot be allocated.
-std::int32_t draw_block(const HostScreen* screen, const char* name, std::int64_t pos) {
+std::int32_t draw_block(const HostScreen* screen, DpmSource& src, std::int64_t pos) {
   std::uint32_t magic = 0, dataSize = 0;
-  if (pos > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(pos), magic)) return kOk;
+  if (pos > INT32_MAX || !src.read_u32(static_cast<std::int32_t>(pos), magic)) return kOk;
   if (!qv_magic_in_range(magic)) return kOk;
-  if (pos + 4 > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(pos + 4), dataSize))
+  if (pos + 4 > INT32_MAX || !src.read_u32(static_cast<std::int32_t>(pos + 4), dataSize))
     return fail(kFailGeneral);
   std::int64_t held = 0;
-  std::uint8_t* block = qv_read_block(name, static_cast<std::int32_t>(pos), dataSize, held);
+  std::uint8_t* block = qv_read_block(src, static_cast<std::int32_t>(pos), dataSize, held);
   if (block == nullptr) return fail(kFailNoMemory);
   qv_decode(screen, block, held);
   std::free(block);
@@ -178,15 +178,14 @@ std::int32_t draw_block(const HostScreen* screen, const char* name, std::int64_t
 
 // Position of entry `index` of a QVX container: 1 when found, 0 for a wrong container magic,
 // or a failure code (index out of range, or a header word that cannot be read).
-std::int32_t find_entry(const char* name, std::int32_t index, std::int64_t& entry) {
+std::int32_t find_entry(DpmSource& src, std::int32_t index, std::int64_t& entry) {
   std::uint32_t magic = 0, count = 0, e = 0;
-  if (!dpm_read_u32(name, 0, magic) || magic != kQvxMagic) return 0;
-  if (!dpm_read_u32(name, 4, count)) return fail(kFailGeneral);
+  if (!src.read_u32(0, magic) || magic != kQvxMagic) return 0;
+  if (!src.read_u32(4, count)) return fail(kFailGeneral);
   // An index equal to the count is let through; negative ones would address the header.
   if (index < 0 || index > static_cast<std::int32_t>(count)) return fail(kFailGeneral);
   const std::int64_t at = 8 + std::int64_t{4} * index;
-  if (at > INT32_MAX || !dpm_read_u32(name, static_cast<std::int32_t>(at), e))
-    return fail(kFailGeneral);
+  if (at > INT32_MAX || !src.read_u32(static_cast<std::int32_t>(at), e)) return fail(kFailGeneral);
   entry = static_cast<std::int32_t>(e);
   return 1;
 }
@@ -197,27 +196,28 @@ std::int32_t find_entry(const char* name, std::int32_t index, std::int64_t& entr
 VSK_EXPORT(tazu_PCP2Load) {
   using namespace vsk;
   dpm_open(arg::text(a4));
-  return draw_block(arg::screen(a1), arg::text(a2), 0);
+  DpmSource src{arg::text(a2)};
+  return draw_block(arg::screen(a1), src, 0);
 }
 
 VSK_EXPORT(tazu_PCP2BLoad) {
   using namespace vsk;
   dpm_open(arg::text(a4));
-  const char* name = arg::text(a2);
+  DpmSource src{arg::text(a2)};
   std::int64_t entry = 0;
-  const std::int32_t found = find_entry(name, arg::integer(a3), entry);
+  const std::int32_t found = find_entry(src, arg::integer(a3), entry);
   if (found != 1) return found;
-  return draw_block(arg::screen(a1), name, entry);
+  return draw_block(arg::screen(a1), src, entry);
 }
 
 VSK_EXPORT(tazu_GetQVXFormat) {
   using namespace vsk;
   dpm_open(arg::text(a4));
-  const char* name = arg::text(a2);
+  DpmSource src{arg::text(a2)};
   std::int64_t entry = 0;
-  const std::int32_t found = find_entry(name, arg::integer(a3), entry);
+  const std::int32_t found = find_entry(src, arg::integer(a3), entry);
   if (found != 1) return found;
   std::uint8_t magic[4];
-  if (dpm_read(name, magic, 4, static_cast<std::int32_t>(entry)) != 4) return fail(kFailGeneral);
+  if (src.read(magic, 4, static_cast<std::int32_t>(entry)) != 4) return fail(kFailGeneral);
   return report(magic[2]);
 }
