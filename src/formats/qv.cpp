@@ -63,9 +63,109 @@ void for_pixels(const Layout& L, std::int64_t k, std::int64_t n, F&& fn) {
   if (n - done > 0) line(major, 0, n - done, done);
 }
 
-}  // namespace
+// The placement of stream pixels wherever the layout lies: each stretch is clipped to the
+// buffer on its own.
+struct Clipped {
+  const Layout& L;
+  template <class F>
+  void put(std::int64_t k, std::int64_t n, F&& fn) {
+    for_pixels(L, k, n, fn);
+  }
+  void pass(std::int64_t, std::int64_t) {}
+};
 
-void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length) {
+// The placement of stream pixels when every pixel of the layout lies in the buffer: the place
+// is carried from stretch to stretch, so none is worked out by division or clipped.
+struct Carried {
+  const Layout& L;
+  std::int64_t line;       // buffer offset of the current line's first pixel
+  std::int64_t minor = 0;  // pixels of the current line already placed or passed
+  template <class F>
+  void put(std::int64_t, std::int64_t n, F&& fn) {
+    std::int64_t index = 0;
+    while (n > 0) {
+      const std::int64_t m = std::min(n, L.minorLen - minor);
+      fn(line + minor * L.minorStep, L.minorStep, m, index);
+      index += m;
+      n -= m;
+      minor += m;
+      if (minor == L.minorLen) {
+        minor = 0;
+        line += L.majorStep;
+      }
+    }
+  }
+  void pass(std::int64_t, std::int64_t n) {
+    if (n < L.minorLen - minor) {
+      minor += n;
+      return;
+    }
+    n -= L.minorLen - minor;
+    line += (1 + n / L.minorLen) * L.majorStep;
+    minor = n % L.minorLen;
+  }
+};
+
+// The stream walk, from the first pixel item on, onto `px` through the placement `at`.
+template <class Place>
+void walk_stream(const BoundedReader& in, bool skipRuns, std::int64_t total, std::int64_t run,
+                 std::uint8_t* const px, Place& at) {
+  const std::uint8_t* const block = in.data;
+  const std::int64_t recordBytes = skipRuns ? 6 : 7;
+  std::int64_t p = kHeaderBytes;
+  std::int64_t k = 0;
+  while (k < total) {
+    if (p == run) {
+      std::uint32_t count = 0, next = 0, colour = 0;
+      if (!in.has(p, recordBytes)) break;
+      if (skipRuns) {
+        in.u24(p, count);
+        in.u24(p + 3, next);
+      } else {
+        in.u8(p, colour);
+        in.u24(p + 1, count);
+        in.u24(p + 4, next);
+      }
+      // Runs end at the pixel count.
+      const std::int64_t n = std::min<std::int64_t>(count, total - k);
+      if (skipRuns) {
+        at.pass(k, n);
+      } else {
+        const auto c = static_cast<std::uint8_t>(colour);
+        at.put(k, n, [&](std::int64_t to, std::int64_t step, std::int64_t m, std::int64_t) {
+          if (step == 1) {
+            std::memset(px + to, c, static_cast<std::size_t>(m));
+            return;
+          }
+          for (std::int64_t i = 0; i < m; ++i) px[to + i * step] = c;
+        });
+      }
+      k += n;
+      p += recordBytes;
+      run = next;
+    } else {
+      // Literal pixels up to the next record, the end of the block or the pixel count.
+      const std::int64_t end = run > p ? std::min(run, in.size) : in.size;
+      const std::int64_t n = std::min(end - p, total - k);
+      if (n <= 0) break;
+      const std::uint8_t* src = block + p;
+      at.put(k, n, [&](std::int64_t to, std::int64_t step, std::int64_t m, std::int64_t j) {
+        if (step == 1) {
+          copy_bytes_forward(px + to, src + j, m);
+          return;
+        }
+        for (std::int64_t i = 0; i < m; ++i) px[to + i * step] = src[j + i];
+      });
+      k += n;
+      p += n;
+    }
+  }
+}
+
+// The header's checks, then the walk: unclipped where the whole image lies in the buffer,
+// unless `clipAlways`.
+void decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length,
+            bool clipAlways) {
   const BoundedReader held{block, length};
   std::uint32_t dataSize = 0;
   if (!held.u32(4, dataSize)) return;
@@ -91,56 +191,27 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
 
   const Layout L = byColumns ? Layout{s.offset(s.curX, s.curY), 1, -s.stride(), h, s.size()}
                              : Layout{s.offset(s.curX, s.curY), -s.stride(), 1, w, s.size()};
-  std::uint8_t* const px = s.pixels;
   const std::int64_t total = std::int64_t{w} * h;
-  const std::int64_t recordBytes = skipRuns ? 6 : 7;
-  std::int64_t p = kHeaderBytes;
-  std::int64_t run = firstRun;
-  std::int64_t k = 0;
-  while (k < total) {
-    if (p == run) {
-      std::uint32_t count = 0, next = 0, colour = 0;
-      if (!in.has(p, recordBytes)) break;
-      if (skipRuns) {
-        in.u24(p, count);
-        in.u24(p + 3, next);
-      } else {
-        in.u8(p, colour);
-        in.u24(p + 1, count);
-        in.u24(p + 4, next);
-      }
-      // Runs end at the pixel count.
-      const std::int64_t n = std::min<std::int64_t>(count, total - k);
-      if (!skipRuns) {
-        const auto c = static_cast<std::uint8_t>(colour);
-        for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t) {
-          if (step == 1) {
-            std::memset(px + at, c, static_cast<std::size_t>(m));
-            return;
-          }
-          for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = c;
-        });
-      }
-      k += n;
-      p += recordBytes;
-      run = next;
-    } else {
-      // Literal pixels up to the next record, the end of the block or the pixel count.
-      const std::int64_t end = run > p ? std::min(run, in.size) : in.size;
-      const std::int64_t n = std::min(end - p, total - k);
-      if (n <= 0) break;
-      const std::uint8_t* src = block + p;
-      for_pixels(L, k, n, [&](std::int64_t at, std::int64_t step, std::int64_t m, std::int64_t j) {
-        if (step == 1) {
-          copy_bytes_forward(px + at, src + j, m);
-          return;
-        }
-        for (std::int64_t i = 0; i < m; ++i) px[at + i * step] = src[j + i];
-      });
-      k += n;
-      p += n;
-    }
+  // The image's bytes span from its bottom row's first pixel to its top row's last.
+  const std::int64_t lowest = L.base - (std::int64_t{h} - 1) * s.stride();
+  const std::int64_t highest = L.base + (std::int64_t{w} - 1);
+  if (!clipAlways && lowest >= 0 && highest < L.size) {
+    Carried at{L, L.base};
+    walk_stream(in, skipRuns, total, firstRun, s.pixels, at);
+  } else {
+    Clipped at{L};
+    walk_stream(in, skipRuns, total, firstRun, s.pixels, at);
   }
+}
+
+}  // namespace
+
+void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length) {
+  decode(surface, block, length, false);
+}
+
+void qv_decode_ref(const HostScreen* surface, const std::uint8_t* block, std::int64_t length) {
+  decode(surface, block, length, true);
 }
 
 std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t dataSize,

@@ -21,6 +21,9 @@ inline bool qv_magic_in_range(std::uint32_t magic) {
 // pixels, curX and curY of the surface; never writes outside its buffer. A null block or an
 // unknown magic draws nothing.
 void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
+// The same with every stretch of pixels clipped on its own, wherever the image lies: the
+// reference for the unclipped walk qv_decode takes when the whole image lies in the buffer.
+void qv_decode_ref(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
 
 // Allocates `dataSize` bytes (at least one) with `alloc` (std::malloc by default) and reads
 // them from `pos` of the named entry or file; `held` gets the count actually read (0 when
