@@ -59,9 +59,9 @@ std::int32_t dpm_read(const char* name, void* dst, std::int32_t wanted, std::int
 // One little-endian 32-bit word at `start`; false unless all four bytes were read.
 bool dpm_read_u32(const char* name, std::int32_t start, std::uint32_t& out);
 
-// The named data for the several reads of one call: looked up and opened once, at the first
-// read, and closed when it goes. Each read returns what dpm_read returns for the same
-// arguments, with the archive's directory and the file as they were at that first read.
+// The named data for the several reads of one call: looked up in the archive and opened
+// once, at the first read, and closed when it goes. Each read returns what dpm_read returns
+// for the same arguments, the lookup and the open being those of that first read.
 class DpmSource {
  public:
   explicit DpmSource(const char* name) : name_(name) {}
