@@ -2,6 +2,7 @@
 #include "formats/qv.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,86 +76,86 @@ struct Clipped {
 };
 
 // The placement of stream pixels when every pixel of the layout lies in the buffer: the place
-// is carried from stretch to stretch, so none is worked out by division or clipped.
+// is carried from stretch to stretch, so none is worked out by division or clipped. `I` holds
+// every offset in the buffer (pointer-sized where it can: 64-bit arithmetic is slow on the
+// 32-bit host).
+template <class I>
 struct Carried {
-  const Layout& L;
-  std::int64_t line;       // buffer offset of the current line's first pixel
-  std::int64_t minor = 0;  // pixels of the current line already placed or passed
+  I line;  // buffer offset of the current line's first pixel
+  const I majorStep, minorStep, minorLen;
+  I minor = 0;  // pixels of the current line already placed or passed
   template <class F>
-  void put(std::int64_t, std::int64_t n, F&& fn) {
-    std::int64_t index = 0;
+  void put(I, I n, F&& fn) {
+    I index = 0;
     while (n > 0) {
-      const std::int64_t m = std::min(n, L.minorLen - minor);
-      fn(line + minor * L.minorStep, L.minorStep, m, index);
+      const I m = std::min(n, minorLen - minor);
+      fn(line + minor * minorStep, minorStep, m, index);
       index += m;
       n -= m;
       minor += m;
-      if (minor == L.minorLen) {
+      if (minor == minorLen) {
         minor = 0;
-        line += L.majorStep;
+        line += majorStep;
       }
     }
   }
-  void pass(std::int64_t, std::int64_t n) {
-    if (n < L.minorLen - minor) {
+  void pass(I, I n) {
+    if (n < minorLen - minor) {
       minor += n;
       return;
     }
-    n -= L.minorLen - minor;
-    line += (1 + n / L.minorLen) * L.majorStep;
-    minor = n % L.minorLen;
+    n -= minorLen - minor;
+    line += (1 + n / minorLen) * majorStep;
+    minor = n % minorLen;
   }
 };
 
-// The stream walk, from the first pixel item on, onto `px` through the placement `at`.
-template <class Place>
-void walk_stream(const BoundedReader& in, bool skipRuns, std::int64_t total, std::int64_t run,
+std::uint32_t le24(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+// The stream walk, from the first pixel item on, over the `size` bytes of the block (at least
+// the header), onto `px` through the placement `at`.
+template <class I, class Place>
+void walk_stream(const std::uint8_t* block, I size, bool skipRuns, I total, I run,
                  std::uint8_t* const px, Place& at) {
-  const std::uint8_t* const block = in.data;
-  const std::int64_t recordBytes = skipRuns ? 6 : 7;
-  std::int64_t p = kHeaderBytes;
-  std::int64_t k = 0;
+  const I recordBytes = skipRuns ? 6 : 7;
+  I p = kHeaderBytes;
+  I k = 0;
   while (k < total) {
     if (p == run) {
-      std::uint32_t count = 0, next = 0, colour = 0;
-      if (!in.has(p, recordBytes)) break;
-      if (skipRuns) {
-        in.u24(p, count);
-        in.u24(p + 3, next);
-      } else {
-        in.u8(p, colour);
-        in.u24(p + 1, count);
-        in.u24(p + 4, next);
-      }
+      if (p > size - recordBytes) break;
+      const std::uint8_t* r = block + p;
       // Runs end at the pixel count.
-      const std::int64_t n = std::min<std::int64_t>(count, total - k);
+      const I count = static_cast<I>(le24(skipRuns ? r : r + 1));
+      const I n = std::min(count, total - k);
       if (skipRuns) {
         at.pass(k, n);
       } else {
-        const auto c = static_cast<std::uint8_t>(colour);
-        at.put(k, n, [&](std::int64_t to, std::int64_t step, std::int64_t m, std::int64_t) {
+        const std::uint8_t c = r[0];
+        at.put(k, n, [&](I to, I step, I m, I) {
           if (step == 1) {
             std::memset(px + to, c, static_cast<std::size_t>(m));
             return;
           }
-          for (std::int64_t i = 0; i < m; ++i) px[to + i * step] = c;
+          for (I i = 0; i < m; ++i) px[to + i * step] = c;
         });
       }
+      run = static_cast<I>(le24(r + recordBytes - 3));
       k += n;
       p += recordBytes;
-      run = next;
     } else {
       // Literal pixels up to the next record, the end of the block or the pixel count.
-      const std::int64_t end = run > p ? std::min(run, in.size) : in.size;
-      const std::int64_t n = std::min(end - p, total - k);
+      const I end = run > p ? std::min(run, size) : size;
+      const I n = std::min(end - p, total - k);
       if (n <= 0) break;
       const std::uint8_t* src = block + p;
-      at.put(k, n, [&](std::int64_t to, std::int64_t step, std::int64_t m, std::int64_t j) {
+      at.put(k, n, [&](I to, I step, I m, I j) {
         if (step == 1) {
           copy_bytes_forward(px + to, src + j, m);
           return;
         }
-        for (std::int64_t i = 0; i < m; ++i) px[to + i * step] = src[j + i];
+        for (I i = 0; i < m; ++i) px[to + i * step] = src[j + i];
       });
       k += n;
       p += n;
@@ -196,11 +197,20 @@ void decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t l
   const std::int64_t lowest = L.base - (std::int64_t{h} - 1) * s.stride();
   const std::int64_t highest = L.base + (std::int64_t{w} - 1);
   if (!clipAlways && lowest >= 0 && highest < L.size) {
-    Carried at{L, L.base};
-    walk_stream(in, skipRuns, total, firstRun, s.pixels, at);
+    // Every offset, the pixel count (no larger than the buffer) and the block's size fit `I`.
+    if (L.size <= PTRDIFF_MAX && in.size <= PTRDIFF_MAX) {
+      using I = std::ptrdiff_t;
+      Carried<I> at{static_cast<I>(L.base), static_cast<I>(L.majorStep),
+                    static_cast<I>(L.minorStep), static_cast<I>(L.minorLen)};
+      walk_stream<I>(block, static_cast<I>(in.size), skipRuns, static_cast<I>(total),
+                     static_cast<I>(firstRun), s.pixels, at);
+    } else {
+      Carried<std::int64_t> at{L.base, L.majorStep, L.minorStep, L.minorLen};
+      walk_stream<std::int64_t>(block, in.size, skipRuns, total, firstRun, s.pixels, at);
+    }
   } else {
     Clipped at{L};
-    walk_stream(in, skipRuns, total, firstRun, s.pixels, at);
+    walk_stream<std::int64_t>(block, in.size, skipRuns, total, firstRun, s.pixels, at);
   }
 }
 
