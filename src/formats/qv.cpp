@@ -8,6 +8,7 @@
 
 #include "formats/dpm.h"
 #include "formats/exports.h"
+#include "formats/fill.h"
 #include "formats/reader.h"
 #include "frame/args.h"
 #include "frame/clip.h"
@@ -135,7 +136,7 @@ void walk_stream(const std::uint8_t* block, I size, bool skipRuns, I total, I ru
         const std::uint8_t c = r[0];
         at.put(k, n, [&](I to, I step, I m, I) {
           if (step == 1) {
-            std::memset(px + to, c, static_cast<std::size_t>(m));
+            fill_bytes(px + to, c, m);
             return;
           }
           for (I i = 0; i < m; ++i) px[to + i * step] = c;
