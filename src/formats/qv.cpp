@@ -241,6 +241,11 @@ std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t data
 
 namespace {
 
+// The loaders read blocks up to this size into memory kept in the module: in the DLL a fresh
+// heap block of a picture's size comes as fresh pages on every call, which under Wine costs
+// about as much as decoding it. The decoder reads only the bytes the call read.
+alignas(16) std::uint8_t g_qvBlock[1 << 20];
+
 // Reads the QV block at `pos` of the file and draws it: 0 when drawn or when the magic fails
 // the range test (a magic that cannot be read counts as failing), failure 1 when the block's
 // size cannot be read, failure 100 when its buffer cannot be allocated.
@@ -250,6 +255,12 @@ std::int32_t draw_block(const HostScreen* screen, DpmSource& src, std::int64_t p
   if (!qv_magic_in_range(magic)) return kOk;
   if (pos + 4 > INT32_MAX || !src.read_u32(static_cast<std::int32_t>(pos + 4), dataSize))
     return fail(kFailGeneral);
+  if (dataSize <= sizeof g_qvBlock) {
+    const std::int32_t got =
+        src.read(g_qvBlock, static_cast<std::int32_t>(dataSize), static_cast<std::int32_t>(pos));
+    qv_decode(screen, g_qvBlock, got > 0 ? got : 0);
+    return kOk;
+  }
   std::int64_t held = 0;
   std::uint8_t* block = qv_read_block(src, static_cast<std::int32_t>(pos), dataSize, held);
   if (block == nullptr) return fail(kFailNoMemory);
