@@ -8,7 +8,6 @@
 
 #include "formats/dpm.h"
 #include "formats/exports.h"
-#include "formats/fill.h"
 #include "formats/reader.h"
 #include "frame/args.h"
 #include "frame/clip.h"

@@ -10,7 +10,6 @@
 
 #include "formats/dpm.h"
 #include "formats/exports.h"
-#include "formats/fill.h"
 #include "support/fixtures.h"
 #include "support/screens.h"
 #include "support/tempdir.h"
@@ -312,20 +311,6 @@ TEST(QvDecode, UnclippedWalkEqualsTheClippedOne) {
                                  << "x" << sh << " at (" << x << ", " << y << "), case " << iter;
   }
   EXPECT_GT(inside, 500);  // the unclipped walk was taken often enough to count
-}
-
-// The decoder's fill kernel writes what the plain loop writes, at every length and alignment,
-// and nothing around the run.
-TEST(QvDecode, FillKernelEqualsItsReference) {
-  std::vector<std::uint8_t> fast(1200), ref(1200);
-  for (int n = 0; n <= 1100; n += n < 80 ? 1 : 37)
-    for (int at = 0; at < 32; ++at) {
-      for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = ref[i] = static_cast<std::uint8_t>(i);
-      const auto c = static_cast<std::uint8_t>(0xA0 + at);
-      fill_bytes(fast.data() + at, c, n);
-      fill_bytes_ref(ref.data() + at, c, n);
-      ASSERT_EQ(fast, ref) << "n " << n << " at " << at;
-    }
 }
 
 class QvLoad : public ::testing::Test {
