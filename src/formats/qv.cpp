@@ -123,6 +123,7 @@ void walk_stream(const std::uint8_t* block, I size, bool skipRuns, I total, I ru
   I k = 0;
   while (k < total) {
     if (p == run) {
+      // The one bounds test of a record (p and size are both at least the header's length).
       if (p > size - recordBytes) break;
       const std::uint8_t* r = block + p;
       // Runs end at the pixel count.
