@@ -37,7 +37,7 @@ std::int64_t mul_div(std::int64_t a, std::int64_t m, std::int64_t d) {
   return q * m + hi;
 }
 
-bool after_within(const std::uint8_t* a, const std::uint8_t* b, std::int64_t n) {
+bool after_within(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t n) {
   const auto x = reinterpret_cast<std::uintptr_t>(a);
   const auto y = reinterpret_cast<std::uintptr_t>(b);
   return x > y && x - y < static_cast<std::uintptr_t>(n);
@@ -52,13 +52,13 @@ FadePattern fade_pattern(const std::uint8_t* entries) {
   return p;
 }
 
-void fade_pattern_row_ref(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int64_t k,
-                          const FadePattern& p) {
-  for (std::int64_t i = 0; i < n; ++i)
+void fade_pattern_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
+                          std::ptrdiff_t k, const FadePattern& p) {
+  for (std::ptrdiff_t i = 0; i < n; ++i)
     if (p.on[(k + i) & 15] != 0) t[-i] = s[-i];
 }
 
-void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int64_t k,
+void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::ptrdiff_t k,
                       const FadePattern& p) {
   // Chunks of 16 go right to left, each read whole before it is written: the ordered walk's
   // bytes unless the source lies just right of the target, where a read would see a write.
@@ -68,11 +68,12 @@ void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, st
   }
   // Byte b of every chunk is pixel 15 - b of it, entry (k + 15 - b) mod 16.
   const __m128i m = sse::load(p.rev + ((16 - (k & 15)) & 15));
-  std::int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    std::uint8_t* tc = t - i - 15;
-    sse::store(tc, sse::select(m, sse::load(s - i - 15), sse::load(tc)));
-  }
+  // Rows apart in memory may also go left to right, where that keeps loads clear of stores.
+  const bool rightward = disjoint(t - (n - 1), n, s - (n - 1), n) && !backward_apart(t, s);
+  const std::ptrdiff_t i = blocks<16>(n, rightward, [&](std::ptrdiff_t c) {
+    std::uint8_t* tc = t - c - 15;
+    sse::store(tc, sse::select(m, sse::load(s - c - 15), sse::load(tc)));
+  });
   fade_pattern_row_ref(t - i, s - i, n - i, k + i, p);
 }
 
@@ -87,11 +88,11 @@ void level_walk(LevelWalk& w, std::int32_t step) {
   std::memcpy(w.mask + step, w.mask, 16);
 }
 
-void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t phase,
-                        const LevelWalk& w, std::int32_t key) {
-  for (std::int64_t x = 0; x < n; ++x) {
-    const std::int64_t q = (phase + x) % w.step;
-    const std::int64_t j = (q * 256 + w.step - 1) / w.step;  // first copy at q or after
+void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
+                        std::int32_t phase, const LevelWalk& w, std::int32_t key) {
+  for (std::ptrdiff_t x = 0; x < n; ++x) {
+    const std::ptrdiff_t q = (phase + x) % w.step;
+    const std::ptrdiff_t j = (q * 256 + w.step - 1) / w.step;  // first copy at q or after
     if (j < 256 && w.at[j] == q && !matches_whole(key, s[x])) t[x] = s[x];
   }
 }
@@ -100,12 +101,12 @@ namespace {
 
 // The mask, 16 bytes at a time from the period's place `at`; returns the bytes done.
 template <bool Keyed>
-std::int64_t level_select(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t& at,
-                          const LevelWalk& w, std::uint8_t key) {
+std::ptrdiff_t level_select(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
+                            std::int32_t& at, const LevelWalk& w, std::uint8_t key) {
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
   const std::int32_t step = w.step;
   std::int32_t a = at;
-  std::int64_t x = 0;
+  std::ptrdiff_t x = 0;
   for (; x + 16 <= n; x += 16) {
     const __m128i v = sse::load(s + x);
     __m128i m = sse::load(w.mask + a);
@@ -120,7 +121,7 @@ std::int64_t level_select(std::uint8_t* t, const std::uint8_t* s, std::int64_t n
 
 // One copy after another from pixel c, copy j of the period, by the gaps between them.
 template <bool Keyed>
-void level_walk_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int64_t c,
+void level_walk_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::ptrdiff_t c,
                     std::int32_t j, const LevelWalk& w, std::uint8_t key) {
   for (; c < n; c += w.gap[j], j = (j + 1) & 255) {
     const std::uint8_t v = s[c];
@@ -130,7 +131,7 @@ void level_walk_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std:
 
 }  // namespace
 
-void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t phase,
+void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int32_t phase,
                     const LevelWalk& w, std::int32_t key) {
   if (n <= 0) return;
   if (w.step == 256) {  // every pixel
@@ -139,7 +140,7 @@ void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std:
   }
   const bool keyed = key >= 0 && key <= 255;
   const auto k = static_cast<std::uint8_t>(key);
-  std::int64_t x = 0;
+  std::ptrdiff_t x = 0;
   if (w.masked && !after_within(t, s, n)) {
     // Chunks read whole before they are written: the ordered walk's bytes unless the target
     // lies just right of the source.
@@ -149,7 +150,7 @@ void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std:
   }
   // The first copy at or after `phase`.
   std::int32_t j = static_cast<std::int32_t>(std::lower_bound(w.at, w.at + 256, phase) - w.at);
-  const std::int64_t c = x + (w.at[j] - phase);
+  const std::ptrdiff_t c = x + (w.at[j] - phase);
   j &= 255;
   if (keyed)
     level_walk_row<true>(t, s, n, c, j, w, k);

@@ -1,6 +1,7 @@
 // Exports of the fade copies: level-spaced and pattern dissolves of the copy region.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/export.h"
@@ -16,10 +17,10 @@ FadePattern fade_pattern(const std::uint8_t* entries);
 
 // n pixels of a row from right to left: pixel i, at t[-i] and s[-i], is copied when entry
 // (k + i) mod 16 is on; each is read just before it is written.
-void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int64_t k,
+void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::ptrdiff_t k,
                       const FadePattern& p);
-void fade_pattern_row_ref(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int64_t k,
-                          const FadePattern& p);
+void fade_pattern_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
+                          std::ptrdiff_t k, const FadePattern& p);
 
 // The level walk of tazu_GFade, worked out once per call. Copy k + 256 lies `step` pixels after
 // copy k, so the copied pixels repeat with period step: within a period, at place at[j].
@@ -37,10 +38,10 @@ void level_walk(LevelWalk& w, std::int32_t step);
 // n pixels of a row, pixel x at t[x] and s[x] at place (phase + x) mod step of the period,
 // 0 <= phase < step: the copied ones left to right, each read just before it is written,
 // unless it equals key (0..255; any other value matches nothing).
-void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t phase,
+void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int32_t phase,
                     const LevelWalk& w, std::int32_t key);
-void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t phase,
-                        const LevelWalk& w, std::int32_t key);
+void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
+                        std::int32_t phase, const LevelWalk& w, std::int32_t key);
 
 }  // namespace vsk
 

@@ -15,15 +15,15 @@
 
 namespace vsk {
 
-void mesh_row_ref(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t key) {
-  for (std::int64_t k = 0; k < 2 * n; k += 2) {
+void mesh_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int32_t key) {
+  for (std::ptrdiff_t k = 0; k < 2 * n; k += 2) {
     const std::uint8_t v = s[k];
     if (!matches_whole(key, v)) t[k] = v;
   }
 }
 
-void mesh_fill_row_ref(std::uint8_t* t, std::int64_t n, std::uint8_t colour) {
-  for (std::int64_t k = 0; k < 2 * n; k += 2) t[k] = colour;
+void mesh_fill_row_ref(std::uint8_t* t, std::ptrdiff_t n, std::uint8_t colour) {
+  for (std::ptrdiff_t k = 0; k < 2 * n; k += 2) t[k] = colour;
 }
 
 namespace {
@@ -31,24 +31,22 @@ namespace {
 // 16 bytes at a time: the even bytes from the source (less the key), the odd ones rewritten
 // with what they hold. Returns the bytes done, a multiple of 16 below `span`.
 template <bool Keyed>
-std::int64_t mesh_select(std::uint8_t* t, const std::uint8_t* s, std::int64_t span,
-                         std::uint8_t key) {
+std::ptrdiff_t mesh_select(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t span,
+                           std::uint8_t key, bool backward) {
   const __m128i even = _mm_set1_epi16(0x00FF);
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
-  std::int64_t x = 0;
-  for (; x + 16 <= span; x += 16) {
+  return blocks<16>(span, backward, [&](std::ptrdiff_t x) {
     const __m128i v = sse::load(s + x);
     const __m128i m = Keyed ? _mm_andnot_si128(_mm_cmpeq_epi8(v, keys), even) : even;
     sse::store(t + x, sse::select(m, v, sse::load(t + x)));
-  }
-  return x;
+  });
 }
 
 }  // namespace
 
-void mesh_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32_t key) {
+void mesh_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int32_t key) {
   if (n <= 0) return;
-  const std::int64_t span = 2 * n - 1;
+  const std::ptrdiff_t span = 2 * n - 1;
   // Whole chunks read ahead of their writes; that gives the ordered loop's bytes unless the
   // target starts inside the source span after its start.
   const auto ta = reinterpret_cast<std::uintptr_t>(t);
@@ -57,20 +55,23 @@ void mesh_row(std::uint8_t* t, const std::uint8_t* s, std::int64_t n, std::int32
     mesh_row_ref(t, s, n, key);
     return;
   }
+  // Rows apart in memory may go either way; the one that keeps loads clear of recent stores.
+  const bool back = disjoint(t, span, s, span) && backward_apart(t, s);
   const bool keyed = key >= 0 && key <= 255;
   const auto k = static_cast<std::uint8_t>(key);
-  const std::int64_t x =
-      keyed ? mesh_select<true>(t, s, span, k) : mesh_select<false>(t, s, span, k);
+  const std::ptrdiff_t x =
+      keyed ? mesh_select<true>(t, s, span, k, back) : mesh_select<false>(t, s, span, k, back);
   mesh_row_ref(t + x, s + x, n - x / 2, key);
 }
 
-void mesh_fill_row(std::uint8_t* t, std::int64_t n, std::uint8_t colour) {
+void mesh_fill_row(std::uint8_t* t, std::ptrdiff_t n, std::uint8_t colour) {
   if (n <= 0) return;
-  const std::int64_t span = 2 * n - 1;
+  const std::ptrdiff_t span = 2 * n - 1;
   const __m128i even = _mm_set1_epi16(0x00FF);
   const __m128i c = _mm_set1_epi8(static_cast<char>(colour));
-  std::int64_t x = 0;
-  for (; x + 16 <= span; x += 16) sse::store(t + x, sse::select(even, c, sse::load(t + x)));
+  const std::ptrdiff_t x = blocks<16>(span, false, [&](std::ptrdiff_t i) {
+    sse::store(t + i, sse::select(even, c, sse::load(t + i)));
+  });
   mesh_fill_row_ref(t + x, n - x / 2, colour);
 }
 

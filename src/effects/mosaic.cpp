@@ -6,13 +6,119 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/rows.h"
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/copy.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
 namespace vsk {
+
+void mosaic_cells_ref(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                      std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const std::uint8_t v = sample[S * i + S / 2];
+    if (matches_whole(key, v)) continue;
+    for (std::ptrdiff_t r = 0; r < ch; ++r) fill_bytes(t - r * stride + S * i, v, S);
+  }
+}
+
+namespace {
+
+// Cells of 2: the odd byte of each pair of the sample row, twice, 16 bytes at a time into
+// every row of the band. Returns the bytes done.
+std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                     std::ptrdiff_t bytes, std::ptrdiff_t ch, std::int32_t key) {
+  const bool keyed = key >= 0 && key <= 255;
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  // Each 16 bytes read only the cells they write, so either direction gives the same bytes:
+  // backward where that keeps the loads further from the rows' recent stores.
+  const std::uint8_t* last = t - (ch - 1) * stride;
+  const bool back = std::min(alias_gap(sample, t), alias_gap(sample, last)) >
+                    std::min(alias_gap(t, sample), alias_gap(last, sample));
+  return blocks<16>(bytes, back, [&](std::ptrdiff_t x) {
+    const __m128i in = sse::load(sample + x);
+    const __m128i v = _mm_or_si128(_mm_srli_epi16(in, 8), _mm_and_si128(in, high));
+    const __m128i m = keyed ? _mm_cmpeq_epi8(v, keys) : _mm_setzero_si128();
+    const int skipped = _mm_movemask_epi8(m);
+    if (skipped == 0xFFFF) return;
+    std::uint8_t* row = t + x;
+    if (skipped == 0) {
+      for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride) sse::store(row, v);
+    } else {
+      for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride)
+        sse::store(row, sse::select(m, sse::load(row), v));
+    }
+  });
+}
+
+// A line of at least 16 bytes into a row it does not overlap, less the key bytes; the last
+// 16 bytes are written again, with the same values.
+void put_line(std::uint8_t* row, const std::uint8_t* line, std::ptrdiff_t bytes, bool keyed,
+              __m128i keys) {
+  auto put = [&](std::ptrdiff_t x) {
+    const __m128i v = sse::load(line + x);
+    sse::store(row + x, keyed ? sse::select(_mm_cmpeq_epi8(v, keys), sse::load(row + x), v) : v);
+  };
+  for (std::ptrdiff_t x = 0; x < bytes - 16; x += 16) put(x);
+  put(bytes - 16);
+}
+
+// Other cells up to kLine / 16 wide: one row of the band built in a line buffer, a run of
+// whole cells at a time, then put into every row.
+constexpr std::ptrdiff_t kLine = 1024;
+
+void lines(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample, std::ptrdiff_t S,
+           std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  alignas(16) std::uint8_t line[kLine + 64];
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const std::ptrdiff_t run = kLine / S;
+  for (std::ptrdiff_t i0 = 0; i0 < n; i0 += run) {
+    const std::ptrdiff_t cells = std::min(run, n - i0);
+    const std::ptrdiff_t bytes = cells * S;
+    if (bytes < 16) {
+      mosaic_cells_ref(t + S * i0, stride, sample + S * i0, S, cells, ch, key);
+      continue;
+    }
+    bool some = false, all = true;
+    for (std::ptrdiff_t i = 0; i < cells; ++i) {
+      const std::uint8_t v = sample[S * (i0 + i) + S / 2];
+      const bool skip = matches_whole(key, v);
+      some |= skip;
+      all &= skip;
+      const __m128i f = _mm_set1_epi8(static_cast<char>(v));
+      for (std::ptrdiff_t b = 0; b < S; b += 16) sse::store(line + S * i + b, f);
+    }
+    if (all) continue;
+    std::uint8_t* row = t + S * i0;
+    for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride) put_line(row, line, bytes, some, keys);
+  }
+}
+
+}  // namespace
+
+void mosaic_cells(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                  std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  if (n <= 0 || ch <= 0) return;
+  const std::ptrdiff_t bytes = S * n;
+  // Samples are read ahead of the cells before them. That gives the ordered loop's bytes when
+  // no cell is written over the sample row, or when the sample row is the band's own middle
+  // row (in place: each sample lies in its own cell, and the rows do not overlap).
+  const std::uint8_t* low = t - (ch - 1) * stride;
+  const bool apart = disjoint(sample, bytes, low, t + bytes - low);
+  const bool inPlace = sample == t - (ch / 2) * stride && bytes <= stride;
+  if (!(apart || inPlace) || S > kLine / 16) {
+    mosaic_cells_ref(t, stride, sample, S, n, ch, key);
+    return;
+  }
+  std::ptrdiff_t done = 0;
+  if (S == 2) done = pairs(t, stride, sample, bytes, ch, key) / 2;
+  if (done < n) lines(t + S * done, stride, sample + S * done, S, n - done, ch, key);
+}
+
 namespace {
 
 constexpr std::int64_t kWindowWidth = 640;
@@ -25,12 +131,12 @@ void box_fill(const Surface& t, std::int64_t x, std::int64_t y, std::int64_t w, 
   const std::int64_t top = t.offset(x, y);
   const std::int64_t low = top - (h - 1) * t.stride();
   if (low >= 0 && top + w <= t.size()) {
-    for (std::int64_t r = 0; r < h; ++r) std::memset(t.pixels + top - r * t.stride(), colour, w);
+    for (std::int64_t r = 0; r < h; ++r) fill_bytes(t.pixels + top - r * t.stride(), colour, w);
     return;
   }
   const Plane p = buffer_plane(t, x, y, 1, 1);
   walk(w, h, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    std::memset(t.pixels + p.at(c0, r), colour, static_cast<std::size_t>(c1 - c0));
+    fill_bytes(t.pixels + p.at(c0, r), colour, c1 - c0);
   });
 }
 
@@ -83,6 +189,24 @@ struct Mosaic {
     box_fill(dst, std::int64_t{dst.curX} + u, std::int64_t{dst.curY} + v, cw, ch, p);
   }
 
+  // A band whose cells and samples all lie inside the buffers.
+  void clean_band(std::int64_t v, std::int64_t ch) const {
+    const std::uint8_t* sample =
+        src.pixels + src.offset(src.curX, std::int64_t{src.curY} + v + ch / 2);
+    std::uint8_t* t = dst.pixels + dst.offset(dst.curX, std::int64_t{dst.curY} + v);
+    const std::int32_t k = keyed ? key : -1;
+    if (S == 1) {
+      copy_bytes_keyed(t, sample, n, k);  // one-pixel cells: each its own sample
+      return;
+    }
+    mosaic_cells(t, dst.stride(), sample, S, n, ch, k);
+    if (pw > 0) {
+      const std::uint8_t p = sample[S * n + pw / 2];
+      if (keyed && p == key) return;
+      for (std::int64_t r = 0; r < ch; ++r) fill_bytes(t - r * dst.stride() + S * n, p, pw);
+    }
+  }
+
   void band(std::int64_t v0, std::int64_t rows, std::int64_t ch) const {
     const Plane fs = sample_plane(0, v0, S, ch, S);
     const Plane ft = box_plane(0, v0, S, ch, S);
@@ -99,11 +223,8 @@ struct Mosaic {
         const Range cr = intersect(plane_cols(fs, j, n), plane_cols(ft, j, n));
         if (S == 1 && ch == 1) {
           // Each one-pixel cell is its own sample: a keyed byte copy in cell order.
-          const std::int64_t so = fs.at(0, j), to = ft.at(0, j);
-          for (std::int64_t i = cr.lo; i < cr.hi; ++i) {
-            const std::uint8_t p = src.pixels[so + i];
-            if (!(keyed && p == key)) dst.pixels[to + i] = p;
-          }
+          copy_bytes_keyed(dst.pixels + ft.at(cr.lo, j), src.pixels + fs.at(cr.lo, j), cr.size(),
+                           keyed ? key : -1);
         } else {
           for (std::int64_t i = cr.lo; i < cr.hi; ++i) cell(fs.at(i, j), S * i, v, S, ch);
         }
@@ -130,8 +251,15 @@ VSK_EXPORT(tazu_mozcopy) {
   const std::int64_t n = w / S, m = h / S;
   const Mosaic mz{
       src, dst, S, n, w - n * S, transparent >= 0, static_cast<std::uint8_t>(transparent & 0xFF)};
-  mz.band(0, m, S);
   const std::int64_t ph = h - m * S;
+  if (covers({buffer_plane(src, src.curX, src.curY, 1, 1),
+              buffer_plane(dst, dst.curX, dst.curY, 1, 1)},
+             w, h)) {
+    for (std::int64_t j = 0; j < m; ++j) mz.clean_band(S * j, S);
+    if (ph > 0) mz.clean_band(S * m, ph);
+    return kOk;
+  }
+  mz.band(0, m, S);
   if (ph > 0) mz.band(S * m, 1, ph);
   return kOk;
 }

@@ -1,7 +1,24 @@
 // Mosaic, wrap-around window fill and tiling copies between 8-bit screens.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "frame/export.h"
+
+namespace vsk {
+
+// One band of n mosaic cells, S pixels wide and ch rows high, on rows inside their buffers:
+// row r of the band starts at t - r * stride, and cell i fills its columns S * i .. S * i + S - 1
+// with the byte sample[S * i + S / 2] unless that byte equals key (0..255; any other value
+// matches nothing). Cells go left to right, each sample read just before its cell is filled.
+// The bytes sample[0 .. S * n) must be readable.
+void mosaic_cells(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                  std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key);
+void mosaic_cells_ref(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                      std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key);
+
+}  // namespace vsk
 
 VSK_EXPORT(tazu_mozcopy);
 VSK_EXPORT(tazu_fillcopy);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "frame/clip.h"
@@ -35,10 +36,36 @@ inline bool covers(std::initializer_list<Plane> planes, std::int64_t cols, std::
 }
 
 // The byte ranges [a, a + an) and [b, b + bn) share no byte.
-inline bool disjoint(const void* a, std::int64_t an, const void* b, std::int64_t bn) {
+inline bool disjoint(const void* a, std::ptrdiff_t an, const void* b, std::ptrdiff_t bn) {
   const auto x = reinterpret_cast<std::uintptr_t>(a);
   const auto y = reinterpret_cast<std::uintptr_t>(b);
   return x + static_cast<std::uintptr_t>(an) <= y || y + static_cast<std::uintptr_t>(bn) <= x;
+}
+
+// A load issued soon after a store to an address equal to it modulo 4096 waits for that store
+// (the processor matches the low 12 bits first). Walking forward, the loads from s come to the
+// addresses of the stores to t gap(t, s) bytes later; walking backward, gap(s, t) bytes later.
+inline std::uint32_t alias_gap(const void* t, const void* s) {
+  const auto d =
+      (reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(s)) & 4095u;
+  return d == 0 ? 4096u : static_cast<std::uint32_t>(d);
+}
+// True when the backward walk keeps them further apart.
+inline bool backward_apart(const void* t, const void* s) {
+  return alias_gap(s, t) > alias_gap(t, s);
+}
+
+// Calls f(x) for the blocks x = 0, B, 2B, ... that fit in `bytes`, forward or backward;
+// returns the bytes they cover.
+template <std::ptrdiff_t B, class F>
+std::ptrdiff_t blocks(std::ptrdiff_t bytes, bool backward, F&& f) {
+  const std::ptrdiff_t done = bytes - bytes % B;
+  if (backward) {
+    for (std::ptrdiff_t x = done - B; x >= 0; x -= B) f(x);
+  } else {
+    for (std::ptrdiff_t x = 0; x < done; x += B) f(x);
+  }
+  return done;
 }
 
 namespace sse {
@@ -60,4 +87,25 @@ inline __m128i key_mask(__m128i v, std::int32_t key) {
 }
 
 }  // namespace sse
+
+// candidate for frame/copy.h
+// n bytes set to v. The C run-time's memset is several times slower in the DLL's host than
+// plain vector stores; the short cases cover themselves with two overlapping stores.
+inline void fill_bytes(std::uint8_t* t, std::uint8_t v, std::ptrdiff_t n) {
+  if (n >= 16) {
+    const __m128i f = _mm_set1_epi8(static_cast<char>(v));
+    for (std::ptrdiff_t x = 0; x < n - 16; x += 16) sse::store(t + x, f);
+    sse::store(t + n - 16, f);
+  } else if (n >= 4) {
+    const std::uint32_t f = 0x01010101u * v;
+    const std::ptrdiff_t h = n >= 8 ? 4 : 0;  // 8 to 15: two words from each end
+    std::memcpy(t, &f, 4);
+    std::memcpy(t + h, &f, 4);
+    std::memcpy(t + n - 4 - h, &f, 4);
+    std::memcpy(t + n - 4, &f, 4);
+  } else {
+    for (std::ptrdiff_t x = 0; x < n; ++x) t[x] = v;
+  }
+}
+
 }  // namespace vsk

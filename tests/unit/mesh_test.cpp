@@ -9,6 +9,7 @@
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/screens.h"
+#include "support/arena.h"
 #include "support/selection.h"
 
 using namespace vsk;
@@ -193,6 +194,31 @@ TEST_F(Mesh, HostileAreasStayInsideBuffers) {
   // The bottom row runs on through every row above it in memory.
   EXPECT_EQ(t.px(0, 0), 1);
   EXPECT_EQ(t.px(1, 0), 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+// The row kernels against their plain loops, source and target overlapping every way.
+TEST(MeshKernels, MatchPlainLoops) {
+  Arena g(11);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(1, 400);
+    std::vector<std::uint8_t> a = g.bytes(size), b = a;
+    const int n = g.rnd(0, (size + 1) / 2);
+    const int span = std::max(0, 2 * n - 1);
+    const int so = g.start(size, span, 0), to = g.start(size, span, so);
+    const int key = std::vector<int>{-1, 0, 37, 256, -256}[g.rnd(0, 4)];
+    if (g.rnd(0, 3) == 0) {
+      mesh_fill_row(a.data() + to, n, static_cast<std::uint8_t>(key));
+      mesh_fill_row_ref(b.data() + to, n, static_cast<std::uint8_t>(key));
+    } else {
+      mesh_row(a.data() + to, a.data() + so, n, key);
+      mesh_row_ref(b.data() + to, b.data() + so, n, key);
+    }
+    ASSERT_EQ(a, b) << "it " << it << " n " << n << " so " << so << " to " << to;
+  }
 }
 
 }  // namespace
