@@ -34,11 +34,13 @@ std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t*
   const bool keyed = key >= 0 && key <= 255;
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
-  // Each 16 bytes read only the cells they write, so either direction gives the same bytes:
-  // backward where that keeps the loads further from the rows' recent stores.
+  // Each 16 bytes read only the cells they write, so where the rows do not overlap in memory
+  // either direction gives the same bytes: backward where that keeps the loads further from
+  // the rows' recent stores. Overlapping rows go forward, later cells written last.
   const std::uint8_t* last = t - (ch - 1) * stride;
-  const bool back = std::min(alias_gap(sample, t), alias_gap(sample, last)) >
-                    std::min(alias_gap(t, sample), alias_gap(last, sample));
+  const bool back =
+      (ch == 1 || bytes <= stride) && std::min(alias_gap(sample, t), alias_gap(sample, last)) >
+                                          std::min(alias_gap(t, sample), alias_gap(last, sample));
   return blocks<16>(bytes, back, [&](std::ptrdiff_t x) {
     const __m128i in = sse::load(sample + x);
     const __m128i v = _mm_or_si128(_mm_srli_epi16(in, 8), _mm_and_si128(in, high));
