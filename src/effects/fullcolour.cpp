@@ -76,11 +76,12 @@ void blend_row(std::uint8_t* q, const std::uint8_t* p, std::ptrdiff_t n, std::ui
     const std::uint8_t* ps = p + x;
     std::uint8_t* qs = q + x;
     const __m128i p0 = sse::load(ps), p1 = sse::load(ps + 16), p2 = sse::load(ps + 32);
+    const __m128i z0 = _mm_cmpeq_epi8(p0, zero), z1 = _mm_cmpeq_epi8(p1, zero),
+                  z2 = _mm_cmpeq_epi8(p2, zero);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(z0, z1), z2)) == 0xFFFF) return;  // all black
     const __m128i q0 = sse::load(qs), q1 = sse::load(qs + 16), q2 = sse::load(qs + 32);
     __m128i r0 = blend16(q0, p0, wk, wi), r1 = blend16(q1, p1, wk, wi),
             r2 = blend16(q2, p2, wk, wi);
-    const __m128i z0 = _mm_cmpeq_epi8(p0, zero), z1 = _mm_cmpeq_epi8(p1, zero),
-                  z2 = _mm_cmpeq_epi8(p2, zero);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(z0, z1), z2)) != 0) {
       // Black pixels: all three bytes zero, found at each pixel's first byte and spread
       // over its other two; those keep the window's bytes.

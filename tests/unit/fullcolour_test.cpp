@@ -214,7 +214,12 @@ TEST(FullColourKernels, RowsMatchPlainLoops) {
   Arena g(41);
   for (int it = 0; it < 20000; ++it) {
     const int size = g.rnd(3, 900);
-    std::vector<std::uint8_t> a = g.bytes(size, g.rnd(0, 1) == 0 ? 2 : 6), b = a;
+    std::vector<std::uint8_t> a = g.bytes(size, g.rnd(0, 1) == 0 ? 2 : 6);
+    for (int runs = g.rnd(0, 3); runs > 0; --runs) {  // black runs, some longer than a block
+      const int at = g.rnd(0, size - 1), len = g.rnd(1, 120);
+      for (int i = at; i < std::min(size, at + len); ++i) a[static_cast<size_t>(i)] = 0;
+    }
+    std::vector<std::uint8_t> b = a;
     const int n = g.rnd(0, size / 3);
     const int po = g.start(size, 3 * n, 0), qo = g.start(size, 3 * n, po);
     const int which = g.rnd(0, 2);
