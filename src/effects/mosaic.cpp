@@ -121,6 +121,47 @@ void mosaic_cells(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sa
   if (done < n) lines(t + S * done, stride, sample + S * done, S, n - done, ch, key);
 }
 
+void tile_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t groups, std::ptrdiff_t q,
+                  std::ptrdiff_t rw) {
+  for (std::ptrdiff_t g = 0; g < groups; ++g, t += 4) {
+    store32(t, load32(s + q));
+    q += 4;
+    if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
+  }
+}
+
+void tile_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t groups, std::ptrdiff_t q,
+              std::ptrdiff_t rw) {
+  // Groups read ahead of their writes give the same bytes where nothing read is written.
+  if (rw < 4 || !disjoint(t, 4 * groups, s, rw + 3)) {
+    tile_row_ref(t, s, groups, q, rw);
+    return;
+  }
+  // Between wraps the groups read one run of the tile row: a plain copy of it. With rw a
+  // multiple of 4, every run after the first starts at the same place, so from the end of the
+  // second on the row repeats itself every rw bytes.
+  const bool repeats = rw % 4 == 0 && rw >= 16;
+  for (int run = 0; groups > 0 && !(repeats && run == 2); ++run) {
+    const std::ptrdiff_t k = std::min(groups, (rw - q + 3) / 4);
+    const std::ptrdiff_t bytes = 4 * k;
+    const std::uint8_t* from = s + q;
+    if (bytes >= 16) {
+      for (std::ptrdiff_t x = 0; x < bytes - 16; x += 16) sse::store(t + x, sse::load(from + x));
+      sse::store(t + bytes - 16, sse::load(from + bytes - 16));
+    } else {
+      for (std::ptrdiff_t x = 0; x < bytes; x += 4) store32(t + x, load32(from + x));
+    }
+    t += bytes;
+    groups -= k;
+    q += bytes - rw;  // below 4, and rw >= 4
+  }
+  // The rest from rw bytes back, already final: 16 at a time while they fit, then groups.
+  const std::ptrdiff_t rest = 4 * groups;
+  std::ptrdiff_t x = 0;
+  for (; x + 16 <= rest; x += 16) sse::store(t + x, sse::load(t + x - rw));
+  for (; x < rest; x += 4) store32(t + x, load32(t + x - rw));
+}
+
 namespace {
 
 constexpr std::int64_t kWindowWidth = 640;
@@ -297,15 +338,41 @@ VSK_EXPORT(tazu_tilecopy) {
   const std::int64_t groups = (w + 3) / 4;
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
   const std::int64_t size = src.size();
+  // A group may read up to 3 pixels past the tile's right edge.
+  auto inside = [&](std::int64_t base) { return base >= 0 && base + rw + 3 <= size; };
+  if (covers(pt, groups, h)) {
+    // Whole target rows: the tile row and column carried along, no division per row.
+    std::int64_t ty = oy % rh;
+    const std::int64_t q0 = ox % rw;
+    std::uint8_t* t = dst.pixels + pt.first;
+    for (std::int64_t r = 0; r < h; ++r, t += pt.rowStep) {
+      const std::int64_t base = src.offset(reg.x, reg.y + ty);
+      if (inside(base)) {
+        tile_row(t, src.pixels + base, groups, q0, rw);
+      } else {
+        std::int64_t q = q0;
+        for (std::int64_t g = 0; g < groups; ++g) {
+          const std::int64_t at = base + q;
+          if (at >= 0 && at + 4 <= size) store32(t + 4 * g, load32(src.pixels + at));
+          q += 4;
+          if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
+        }
+      }
+      if (++ty == rh) ty = 0;
+    }
+    return kOk;
+  }
   walk(groups, h, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
     const std::int64_t base = src.offset(reg.x, reg.y + (r + oy) % rh);
     std::uint8_t* t = dst.pixels + pt.at(c0, r);
     std::int64_t q = (ox + 4 * c0) % rw;  // tile column of the group
-    // A group may read up to 3 pixels past the tile's right edge.
-    const bool inside = base >= 0 && base + rw + 3 <= size;
+    if (inside(base)) {
+      tile_row(t, src.pixels + base, c1 - c0, q, rw);
+      return;
+    }
     for (std::int64_t g = c0; g < c1; ++g, t += 4) {
       const std::int64_t at = base + q;
-      if (inside || (at >= 0 && at + 4 <= size)) store32(t, load32(src.pixels + at));
+      if (at >= 0 && at + 4 <= size) store32(t, load32(src.pixels + at));
       q += 4;
       if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
     }

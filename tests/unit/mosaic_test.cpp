@@ -359,4 +359,22 @@ TEST_F(Blocks, WideMosaicsMatchPlainLoop) {
   }
 }
 
+// The tile row kernel against its plain loop: tiles narrower than a group, runs shorter and
+// longer than a vector, target and tile row overlapping.
+TEST(MosaicKernels, TileRowMatchesPlainLoop) {
+  Arena g(33);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(8, 700);
+    std::vector<std::uint8_t> a = g.bytes(size, 256), b = a;
+    const int rw = std::vector<int>{1, 2, 3, 4, 5, 6, 8, 13, 16, 17, 32, 61, 64, 100}[g.rnd(0, 13)];
+    if (rw + 3 > size) continue;
+    const int groups = g.rnd(0, size / 4);
+    const int q = g.rnd(0, rw - 1);
+    const int so = g.start(size, rw + 3, 0), to = g.start(size, 4 * groups, so);
+    tile_row(a.data() + to, a.data() + so, groups, q, rw);
+    tile_row_ref(b.data() + to, b.data() + so, groups, q, rw);
+    ASSERT_EQ(a, b) << "it " << it << " rw " << rw << " q " << q << " so " << so << " to " << to;
+  }
+}
+
 }  // namespace
