@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "frame/clip.h"
@@ -87,25 +86,5 @@ inline __m128i key_mask(__m128i v, std::int32_t key) {
 }
 
 }  // namespace sse
-
-// candidate for frame/copy.h
-// n bytes set to v. The C run-time's memset is several times slower in the DLL's host than
-// plain vector stores; the short cases cover themselves with two overlapping stores.
-inline void fill_bytes(std::uint8_t* t, std::uint8_t v, std::ptrdiff_t n) {
-  if (n >= 16) {
-    const __m128i f = _mm_set1_epi8(static_cast<char>(v));
-    for (std::ptrdiff_t x = 0; x < n - 16; x += 16) sse::store(t + x, f);
-    sse::store(t + n - 16, f);
-  } else if (n >= 4) {
-    const std::uint32_t f = 0x01010101u * v;
-    const std::ptrdiff_t h = n >= 8 ? 4 : 0;  // 8 to 15: two words from each end
-    std::memcpy(t, &f, 4);
-    std::memcpy(t + h, &f, 4);
-    std::memcpy(t + n - 4 - h, &f, 4);
-    std::memcpy(t + n - 4, &f, 4);
-  } else {
-    for (std::ptrdiff_t x = 0; x < n; ++x) t[x] = v;
-  }
-}
 
 }  // namespace vsk
