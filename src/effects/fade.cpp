@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "effects/rows.h"
 #include "frame/args.h"
@@ -83,9 +82,9 @@ void level_walk(LevelWalk& w, std::int32_t step) {
   for (std::int32_t j = 0; j < 256; ++j) w.gap[j] = w.at[j + 1] - w.at[j];
   w.masked = step <= LevelWalk::kMaskStep;
   if (!w.masked) return;
-  std::memset(w.mask, 0, static_cast<std::size_t>(step));
+  fill_bytes(w.mask, 0, step);
   for (std::int32_t j = 0; j < 256; ++j) w.mask[w.at[j]] = 0xFF;
-  std::memcpy(w.mask + step, w.mask, 16);
+  for (std::int32_t i = 0; i < 16; ++i) w.mask[step + i] = w.mask[i];
 }
 
 void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
