@@ -98,24 +98,40 @@ void fade_level_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n
 
 namespace {
 
-// The mask, 16 bytes at a time from the period's place `at`; returns the bytes done.
+// The mask, 16 bytes at a time from the period's place `at`; returns the bytes done and
+// leaves `at` at the place of the first byte not done. Backward, the blocks go last first.
 template <bool Keyed>
 std::ptrdiff_t level_select(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n,
-                            std::int32_t& at, const LevelWalk& w, std::uint8_t key) {
+                            std::int32_t& at, const LevelWalk& w, std::uint8_t key, bool backward) {
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
   const std::int32_t step = w.step;
-  std::int32_t a = at;
-  std::ptrdiff_t x = 0;
-  for (; x + 16 <= n; x += 16) {
+  const std::ptrdiff_t done = n - n % 16;
+  auto block = [&](std::ptrdiff_t x, std::int32_t a) {
     const __m128i v = sse::load(s + x);
     __m128i m = sse::load(w.mask + a);
     if (Keyed) m = _mm_andnot_si128(_mm_cmpeq_epi8(v, keys), m);
     sse::store(t + x, sse::select(m, v, sse::load(t + x)));
-    a += 16;
-    if (a >= step) a -= step;
+  };
+  if (backward) {
+    std::int32_t after = static_cast<std::int32_t>(done % step) + at;
+    if (after >= step) after -= step;
+    std::int32_t a = after;
+    for (std::ptrdiff_t x = done - 16; x >= 0; x -= 16) {
+      a -= 16;
+      if (a < 0) a += step;
+      block(x, a);
+    }
+    at = after;
+  } else {
+    std::int32_t a = at;
+    for (std::ptrdiff_t x = 0; x < done; x += 16) {
+      block(x, a);
+      a += 16;
+      if (a >= step) a -= step;
+    }
+    at = a;
   }
-  at = a;
-  return x;
+  return done;
 }
 
 // One copy after another from pixel c, copy j of the period, by the gaps between them.
@@ -142,9 +158,11 @@ void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, st
   std::ptrdiff_t x = 0;
   if (w.masked && !after_within(t, s, n)) {
     // Chunks read whole before they are written: the ordered walk's bytes unless the target
-    // lies just right of the source.
-    x = keyed ? level_select<true>(t, s, n, phase, w, k)
-              : level_select<false>(t, s, n, phase, w, k);
+    // lies just right of the source. Rows apart may go either way; the one that keeps loads
+    // clear of recent stores.
+    const bool back = disjoint(t, n, s, n) && backward_apart(t, s);
+    x = keyed ? level_select<true>(t, s, n, phase, w, k, back)
+              : level_select<false>(t, s, n, phase, w, k, back);
     if (x == n) return;
   }
   // The first copy at or after `phase`.
