@@ -73,6 +73,13 @@ void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, 
     std::uint8_t* tc = t - c - 15;
     sse::store(tc, sse::select(m, sse::load(s - c - 15), sse::load(tc)));
   });
+  if (i < n && n >= 16 && disjoint(t - (n - 1), n, s - (n - 1), n)) {
+    // Rows apart: the leftmost 16 pixels as one more block, some of them done again.
+    const __m128i ml = sse::load(p.rev + ((16 - ((k + n - 16) & 15)) & 15));
+    std::uint8_t* tc = t - (n - 1);
+    sse::store(tc, sse::select(ml, sse::load(s - (n - 1)), sse::load(tc)));
+    return;
+  }
   fade_pattern_row_ref(t - i, s - i, n - i, k + i, p);
 }
 

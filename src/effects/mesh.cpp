@@ -29,17 +29,23 @@ void mesh_fill_row_ref(std::uint8_t* t, std::ptrdiff_t n, std::uint8_t colour) {
 namespace {
 
 // 16 bytes at a time: the even bytes from the source (less the key), the odd ones rewritten
-// with what they hold. Returns the bytes done, a multiple of 16 below `span`.
+// with what they hold. Returns the bytes done, a multiple of 16 below `span`. Rows apart
+// finish with the last 16 bytes of the span, redone where they overlap the blocks before:
+// the same bytes again, since nothing read there was written.
 template <bool Keyed>
 std::ptrdiff_t mesh_select(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t span,
-                           std::uint8_t key, bool backward) {
-  const __m128i even = _mm_set1_epi16(0x00FF);
+                           std::uint8_t key, bool backward, bool apart) {
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
-  return blocks<16>(span, backward, [&](std::ptrdiff_t x) {
+  auto block = [&](std::ptrdiff_t x, __m128i mesh) {
     const __m128i v = sse::load(s + x);
-    const __m128i m = Keyed ? _mm_andnot_si128(_mm_cmpeq_epi8(v, keys), even) : even;
+    const __m128i m = Keyed ? _mm_andnot_si128(_mm_cmpeq_epi8(v, keys), mesh) : mesh;
     sse::store(t + x, sse::select(m, v, sse::load(t + x)));
-  });
+  };
+  const __m128i even = _mm_set1_epi16(0x00FF);
+  const std::ptrdiff_t done = blocks<16>(span, backward, [&](std::ptrdiff_t x) { block(x, even); });
+  if (!apart || done == span || span < 16) return done;
+  block(span - 16, _mm_set1_epi16(static_cast<short>(0xFF00)));  // starts at an odd byte
+  return span + 1;
 }
 
 }  // namespace
@@ -56,11 +62,12 @@ void mesh_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int
     return;
   }
   // Rows apart in memory may go either way; the one that keeps loads clear of recent stores.
-  const bool back = disjoint(t, span, s, span) && backward_apart(t, s);
+  const bool apart = disjoint(t, span, s, span);
+  const bool back = apart && backward_apart(t, s);
   const bool keyed = key >= 0 && key <= 255;
   const auto k = static_cast<std::uint8_t>(key);
-  const std::ptrdiff_t x =
-      keyed ? mesh_select<true>(t, s, span, k, back) : mesh_select<false>(t, s, span, k, back);
+  const std::ptrdiff_t x = keyed ? mesh_select<true>(t, s, span, k, back, apart)
+                                 : mesh_select<false>(t, s, span, k, back, apart);
   mesh_row_ref(t + x, s + x, n - x / 2, key);
 }
 
@@ -72,6 +79,11 @@ void mesh_fill_row(std::uint8_t* t, std::ptrdiff_t n, std::uint8_t colour) {
   const std::ptrdiff_t x = blocks<16>(span, false, [&](std::ptrdiff_t i) {
     sse::store(t + i, sse::select(even, c, sse::load(t + i)));
   });
+  if (span >= 16 && x < span) {  // the last 16 bytes, from an odd byte, some done again
+    const __m128i odd = _mm_set1_epi16(static_cast<short>(0xFF00));
+    sse::store(t + span - 16, sse::select(odd, c, sse::load(t + span - 16)));
+    return;
+  }
   mesh_fill_row_ref(t + x, n - x / 2, colour);
 }
 

@@ -28,12 +28,29 @@ void mosaic_cells_ref(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t
 namespace {
 
 // Cells of 2: the odd byte of each pair of the sample row, twice, 16 bytes at a time into
-// every row of the band. Returns the bytes done.
-std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
-                     std::ptrdiff_t bytes, std::ptrdiff_t ch, std::int32_t key) {
-  const bool keyed = key >= 0 && key <= 255;
+// each of the band's Rows rows (1 or 2). Returns the bytes done.
+template <bool Keyed, int Rows>
+std::ptrdiff_t pair_blocks(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                           std::ptrdiff_t bytes, std::uint8_t key, bool backward) {
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  std::uint8_t* const t1 = t - stride;
+  return blocks<16>(bytes, backward, [&](std::ptrdiff_t x) {
+    const __m128i in = sse::load(sample + x);
+    const __m128i v = _mm_or_si128(_mm_srli_epi16(in, 8), _mm_and_si128(in, high));
+    if (!Keyed) {
+      sse::store(t + x, v);
+      if (Rows == 2) sse::store(t1 + x, v);
+      return;
+    }
+    const __m128i m = _mm_cmpeq_epi8(v, keys);  // skipped cells keep the rows' bytes
+    sse::store(t + x, sse::select(m, sse::load(t + x), v));
+    if (Rows == 2) sse::store(t1 + x, sse::select(m, sse::load(t1 + x), v));
+  });
+}
+
+std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                     std::ptrdiff_t bytes, std::ptrdiff_t ch, std::int32_t key) {
   // Each 16 bytes read only the cells they write, so where the rows do not overlap in memory
   // either direction gives the same bytes: backward where that keeps the loads further from
   // the rows' recent stores. Overlapping rows go forward, later cells written last.
@@ -41,20 +58,12 @@ std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t*
   const bool back =
       (ch == 1 || bytes <= stride) && std::min(alias_gap(sample, t), alias_gap(sample, last)) >
                                           std::min(alias_gap(t, sample), alias_gap(last, sample));
-  return blocks<16>(bytes, back, [&](std::ptrdiff_t x) {
-    const __m128i in = sse::load(sample + x);
-    const __m128i v = _mm_or_si128(_mm_srli_epi16(in, 8), _mm_and_si128(in, high));
-    const __m128i m = keyed ? _mm_cmpeq_epi8(v, keys) : _mm_setzero_si128();
-    const int skipped = _mm_movemask_epi8(m);
-    if (skipped == 0xFFFF) return;
-    std::uint8_t* row = t + x;
-    if (skipped == 0) {
-      for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride) sse::store(row, v);
-    } else {
-      for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride)
-        sse::store(row, sse::select(m, sse::load(row), v));
-    }
-  });
+  const auto k = static_cast<std::uint8_t>(key);
+  if (key >= 0 && key <= 255)
+    return ch == 1 ? pair_blocks<true, 1>(t, stride, sample, bytes, k, back)
+                   : pair_blocks<true, 2>(t, stride, sample, bytes, k, back);
+  return ch == 1 ? pair_blocks<false, 1>(t, stride, sample, bytes, k, back)
+                 : pair_blocks<false, 2>(t, stride, sample, bytes, k, back);
 }
 
 // A line of at least 16 bytes into a row it does not overlap, less the key bytes; the last
@@ -117,7 +126,7 @@ void mosaic_cells(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sa
     return;
   }
   std::ptrdiff_t done = 0;
-  if (S == 2) done = pairs(t, stride, sample, bytes, ch, key) / 2;
+  if (S == 2 && ch <= 2) done = pairs(t, stride, sample, bytes, ch, key) / 2;
   if (done < n) lines(t + S * done, stride, sample + S * done, S, n - done, ch, key);
 }
 
