@@ -1,27 +1,172 @@
 // Scaled copies in 24.8 fixed point. Positions are signed 32-bit values that wrap as the
 // step-by-step additions would; a skipped row or column range is jumped over by
 // multiplication modulo 2^32, which gives the same position.
+//
+// The zoomed copy maps every target column to the same source column on every row, so the
+// column map is worked out once per call and split into runs (outside the source, or inside
+// with a regular stride that a vector kernel can take); a target row whose source row is
+// the one just drawn is copied from the row above instead of being gathered again.
 #include "effects/scale.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/colour.h"
-#include "frame/selection.h"
+#include "frame/copy.h"
 #include "frame/status.h"
 
-VSK_EXPORT(tazu_zoomcopy) {
-  using namespace vsk;
-  using namespace vsk::fx;
-  const Surface src = source8();
-  const Surface dst = target8();
-  if (g_selection.source == nullptr || dst.empty()) return kOk;
-  const std::int32_t outW = arg::integer(a1), outH = arg::integer(a2);
-  const std::int32_t fill = arg::integer(a3), key = arg::integer(a4);
-  if (outW <= 0 || outH <= 0) return kOk;
-  const Rect reg = g_selection.region;
+namespace vsk {
+
+using namespace fx;
+
+namespace {
+
+bool overlaps(const std::uint8_t* a, std::int64_t na, const std::uint8_t* b, std::int64_t nb) {
+  const auto pa = reinterpret_cast<std::uintptr_t>(a);
+  const auto pb = reinterpret_cast<std::uintptr_t>(b);
+  return pa < pb + static_cast<std::uintptr_t>(nb) && pb < pa + static_cast<std::uintptr_t>(na);
+}
+
+void fill_bytes(std::uint8_t* t, std::int64_t n, std::int32_t fill) {
+  if (fill >= 0 && n > 0) std::memset(t, fill & 0xFF, static_cast<std::size_t>(n));
+}
+
+// Wider target areas than this take the pixel-by-pixel loop; no screen is that wide.
+constexpr std::int64_t kMaxColumns = 16384;
+// A map that splits into more runs than this comes from wrapping positions.
+constexpr int kMaxRuns = 64;
+
+struct Run {
+  std::int32_t lo, hi;  // target columns, relative to the first one drawn
+  bool inside;
+  ColumnRun kind;
+};
+
+// Scratch of the one call in progress (the host calls in from one thread, one call at a time).
+std::int32_t g_map[kMaxColumns];
+std::uint8_t g_row[kMaxColumns];
+Run g_runs[kMaxRuns];
+
+// Splits map[0, n) (-1 outside the source) into runs; false when there are too many.
+bool split_runs(const std::int32_t* map, std::int64_t n, int* count) {
+  int k = 0;
+  const auto push = [&](std::int64_t lo, std::int64_t hi, bool inside, ColumnRun kind) {
+    if (k == kMaxRuns) return false;
+    g_runs[k++] = Run{static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi), inside, kind};
+    return true;
+  };
+  for (std::int64_t i = 0; i < n;) {
+    const bool inside = map[i] >= 0;
+    std::int64_t j = i + 1;
+    while (j < n && (map[j] >= 0) == inside) ++j;
+    if (!inside) {
+      if (!push(i, j, false, ColumnRun::Any)) return false;
+    } else {
+      ColumnRun kind = zoom_run_kind(map + i, j - i);
+      // A clipped edge can start a run of pairs on the second of a pair.
+      if (kind == ColumnRun::Any && j - i >= 3 &&
+          zoom_run_kind(map + i + 1, j - i - 1) != ColumnRun::Any) {
+        if (!push(i, i + 1, true, ColumnRun::Any)) return false;
+        ++i;
+        kind = zoom_run_kind(map + i, j - i);
+      }
+      if (!push(i, j, true, kind)) return false;
+    }
+    i = j;
+  }
+  *count = k;
+  return true;
+}
+
+// One row in the exact order: runs left to right, each pixel read just before it is written.
+void exact_row(std::uint8_t* t, const std::uint8_t* s, const std::int32_t* map, int runs,
+               std::int32_t fill, std::int32_t key) {
+  for (int k = 0; k < runs; ++k) {
+    const Run& u = g_runs[k];
+    if (!u.inside) {
+      fill_bytes(t + u.lo, u.hi - u.lo, fill);
+    } else if (key < 0) {
+      zoom_gather_ref(t + u.lo, s, map + u.lo, u.hi - u.lo);
+    } else {
+      for (std::int32_t c = u.lo; c < u.hi; ++c) {
+        const std::uint8_t v = s[map[c]];
+        if (v != key) t[c] = v;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ColumnRun zoom_run_kind(const std::int32_t* map, std::int64_t n) {
+  if (n <= 1) return ColumnRun::Step1;
+  bool step1 = true, step2 = true, pairs = true;
+  for (std::int64_t i = 0; i + 1 < n; ++i) {
+    const std::int64_t d = std::int64_t{map[i + 1]} - map[i];
+    step1 = step1 && d == 1;
+    step2 = step2 && d == 2;
+    pairs = pairs && d == (i & 1 ? 1 : 0);
+  }
+  return step1   ? ColumnRun::Step1
+         : step2 ? ColumnRun::Step2
+         : pairs ? ColumnRun::Pairs
+                 : ColumnRun::Any;
+}
+
+void zoom_gather_ref(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
+                     std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) dst[i] = row[map[i]];
+}
+
+void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
+                 std::int64_t n, ColumnRun kind) {
+  if (n <= 0) return;
+  const std::uint8_t* s = row + map[0];
+  std::int64_t i = 0;
+  switch (kind) {
+    case ColumnRun::Step1:
+      copy_bytes_forward(dst, s, n);
+      return;
+    case ColumnRun::Step2: {
+      // 32 source bytes give 16 target bytes; a block never reads past the last column used.
+      const __m128i even = _mm_set1_epi16(0x00FF);
+      for (; i + 17 <= n; i += 16) {
+        const __m128i a =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i)), even);
+        const __m128i b =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i + 16)), even);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+      }
+      break;
+    }
+    case ColumnRun::Pairs:
+      // 16 source bytes give 32 target bytes.
+      for (; i + 32 <= n; i += 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i / 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), _mm_unpackhi_epi8(v, v));
+      }
+      break;
+    case ColumnRun::Any:
+      for (; i + 4 <= n; i += 4) {
+        dst[i] = row[map[i]];
+        dst[i + 1] = row[map[i + 1]];
+        dst[i + 2] = row[map[i + 2]];
+        dst[i + 3] = row[map[i + 3]];
+      }
+      break;
+  }
+  for (; i < n; ++i) dst[i] = row[map[i]];
+}
+
+void zoom_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
+                   std::int32_t outH, std::int32_t fill, std::int32_t key) {
+  if (dst.empty() || outW <= 0 || outH <= 0) return;
   const std::int32_t dx = quot(fixed(reg.w), outW);
   const std::int32_t dy = quot(fixed(reg.h), outH);
   const std::int32_t sx0 = fixed(reg.x), sy0 = fixed(reg.y);
@@ -42,21 +187,86 @@ VSK_EXPORT(tazu_zoomcopy) {
            }
          }
        });
-  return kOk;
 }
 
-// The target side is not clipped: rows and columns whose address falls outside the target
-// buffer are stepped over, the rest is exactly the unclipped output.
-VSK_EXPORT(tazu_polycopy) {
-  using namespace vsk;
-  using namespace vsk::fx;
-  const Surface src = source8();
-  const Surface dst = target8();
-  if (g_selection.source == nullptr || dst.empty()) return kOk;
-  const std::int32_t outW = arg::integer(a1), outH = arg::integer(a2);
-  const std::int32_t span0 = arg::integer(a3), fill = arg::integer(a4);
-  if (outW <= 0 || outH <= 0 || !row_fits(outW, dst.size())) return kOk;
-  const Rect reg = g_selection.region;
+void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
+               std::int32_t outH, std::int32_t fill, std::int32_t key) {
+  if (dst.empty() || outW <= 0 || outH <= 0) return;
+  const Range cols = fit(dst.curX, 1, outW, 1, dst.width);
+  const Range rows = fit(dst.curY, 1, outH, 1, dst.height);
+  if (cols.empty() || rows.empty()) return;
+  const std::int64_t n = cols.size();
+  const std::int32_t dx = quot(fixed(reg.w), outW);
+  const std::int32_t dy = quot(fixed(reg.h), outH);
+  if (n > kMaxColumns) return zoom_copy_ref(src, dst, reg, outW, outH, fill, key);
+
+  // Source column per target column, -1 where it lies outside the source.
+  std::int32_t sxf = advance(fixed(reg.x), cols.lo, dx);
+  for (std::int64_t i = 0; i < n; ++i, sxf = advance(sxf, 1, dx)) {
+    const std::int32_t sx = pixel(sxf);
+    g_map[i] = sx >= 0 && sx < src.width ? sx : -1;
+  }
+  int runs = 0;
+  if (!split_runs(g_map, n, &runs)) return zoom_copy_ref(src, dst, reg, outW, outH, fill, key);
+
+  const std::int32_t k = key >= 0 && key <= 255 ? key : -1;
+  std::int32_t syf = advance(fixed(reg.y), rows.lo, dy);
+  // The last row drawn, when the next one may be taken from it: its source row, unchanged
+  // by its own writes.
+  const std::uint8_t* prev = nullptr;
+  std::int32_t prevSy = 0;
+  for (std::int64_t r = rows.lo; r < rows.hi; ++r, syf = advance(syf, 1, dy)) {
+    const std::int32_t sy = pixel(syf);
+    std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + r);
+    if (!src.contains(0, sy)) {
+      fill_bytes(t, n, fill);
+      prev = nullptr;
+      continue;
+    }
+    const std::uint8_t* s = src.at(0, sy);
+    if (overlaps(t, n, s, src.width)) {
+      // The row reads what it writes: only the plain order gives the right bytes.
+      exact_row(t, s, g_map, runs, fill, k);
+      prev = nullptr;
+      continue;
+    }
+    const bool again = prev != nullptr && sy == prevSy;
+    if (k < 0) {
+      if (again && fill >= 0) {
+        copy_bytes_forward(t, prev, n);
+      } else {
+        for (int j = 0; j < runs; ++j) {
+          const Run& u = g_runs[j];
+          const std::int64_t len = u.hi - u.lo;
+          if (!u.inside)
+            fill_bytes(t + u.lo, len, fill);
+          else if (again)
+            copy_bytes_forward(t + u.lo, prev + u.lo, len);
+          else
+            zoom_gather(t + u.lo, s, g_map + u.lo, len, u.kind);
+        }
+      }
+    } else {
+      // Gathered once per source row, then laid over each target row that shows it.
+      for (int j = 0; j < runs; ++j) {
+        const Run& u = g_runs[j];
+        const std::int64_t len = u.hi - u.lo;
+        if (!u.inside) {
+          fill_bytes(t + u.lo, len, fill);
+        } else {
+          if (!again) zoom_gather(g_row + u.lo, s, g_map + u.lo, len, u.kind);
+          copy_bytes_keyed(t + u.lo, g_row + u.lo, len, k);
+        }
+      }
+    }
+    prev = t;
+    prevSy = sy;
+  }
+}
+
+void poly_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
+                   std::int32_t outH, std::int32_t span0, std::int32_t fill) {
+  if (dst.empty() || outW <= 0 || outH <= 0 || !row_fits(outW, dst.size())) return;
   const std::int32_t dy = quot(fixed(reg.h), outH);
   const std::int32_t half = quot(wrap(std::int64_t{outW} - span0), 2);
   const std::int32_t dw = quot(fixed(half), outH);
@@ -82,5 +292,68 @@ VSK_EXPORT(tazu_polycopy) {
         *t = static_cast<std::uint8_t>(fill);
     }
   });
+}
+
+// The target side is not clipped: rows and columns whose address falls outside the target
+// buffer are stepped over, the rest is exactly the unclipped output. Each row has a scale
+// of its own; its columns inside the source are found arithmetically.
+void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
+               std::int32_t outH, std::int32_t span0, std::int32_t fill) {
+  if (dst.empty() || outW <= 0 || outH <= 0 || !row_fits(outW, dst.size())) return;
+  const std::int32_t dy = quot(fixed(reg.h), outH);
+  const std::int32_t half = quot(wrap(std::int64_t{outW} - span0), 2);
+  const std::int32_t dw = quot(fixed(half), outH);
+  const std::int32_t sy0 = fixed(reg.y), spanf0 = fixed(span0);
+  const std::int32_t w256 = fixed(reg.w), x256 = fixed(reg.x);
+  const std::int64_t sourceEnd = std::int64_t{src.width} * 256;
+  const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
+  walk(outW, outH, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+    const std::int32_t span = pixel(advance(spanf0, r, dw));
+    if (span == 0) return;  // no scale for this row
+    const std::int32_t dx = quot(w256, span);
+    const std::int32_t sy = pixel(advance(sy0, r, dy));
+    const std::int32_t margin = quot(wrap(std::int64_t{outW} - span), 2);
+    const std::int32_t sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * dx);
+    std::uint8_t* t = dst.pixels + pt.at(c0, r);
+    const std::int64_t n = c1 - c0;
+    if (!src.contains(0, sy)) return fill_bytes(t, n, fill);
+    const std::uint8_t* s = src.at(0, sy);
+    const std::int32_t first = advance(sxStart, c0, dx);
+    if (!fits32(first + (n - 1) * std::int64_t{dx})) {
+      // The position wraps within the row: pixel by pixel.
+      std::int32_t sxf = first;
+      for (std::int64_t c = 0; c < n; ++c, sxf = advance(sxf, 1, dx)) {
+        const std::int32_t sx = pixel(sxf);
+        if (sx >= 0 && sx < src.width)
+          t[c] = s[sx];
+        else if (fill >= 0)
+          t[c] = static_cast<std::uint8_t>(fill);
+      }
+      return;
+    }
+    const Range in = Line(dx).inside(first, n, 0, sourceEnd);
+    if (in.empty()) return fill_bytes(t, n, fill);
+    fill_bytes(t, in.lo, fill);
+    std::int32_t sxf = static_cast<std::int32_t>(first + in.lo * std::int64_t{dx});
+    for (std::int64_t c = in.lo; c < in.hi; ++c, sxf += dx) t[c] = s[sxf >> 8];
+    fill_bytes(t + in.hi, n - in.hi, fill);
+  });
+}
+
+}  // namespace vsk
+
+VSK_EXPORT(tazu_zoomcopy) {
+  using namespace vsk;
+  if (g_selection.source == nullptr) return kOk;
+  zoom_copy(source8(), target8(), g_selection.region, arg::integer(a1), arg::integer(a2),
+            arg::integer(a3), arg::integer(a4));
+  return kOk;
+}
+
+VSK_EXPORT(tazu_polycopy) {
+  using namespace vsk;
+  if (g_selection.source == nullptr) return kOk;
+  poly_copy(source8(), target8(), g_selection.region, arg::integer(a1), arg::integer(a2),
+            arg::integer(a3), arg::integer(a4));
   return kOk;
 }
