@@ -106,7 +106,7 @@ void exact_row(std::uint8_t* t, const std::uint8_t* s, const std::int32_t* map, 
 ColumnRun zoom_run_kind(const std::int32_t* map, std::int64_t n) {
   if (n <= 1) return ColumnRun::Step1;
   bool step1 = true, step2 = true, pairs = true;
-  for (std::int64_t i = 0; i + 1 < n; ++i) {
+  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) {
     const std::int64_t d = std::int64_t{map[i + 1]} - map[i];
     step1 = step1 && d == 1;
     step2 = step2 && d == 2;
@@ -124,10 +124,11 @@ void zoom_gather_ref(std::uint8_t* dst, const std::uint8_t* row, const std::int3
 }
 
 void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
-                 std::int64_t n, ColumnRun kind) {
-  if (n <= 0) return;
+                 std::int64_t count, ColumnRun kind) {
+  if (count <= 0) return;
+  const auto n = static_cast<std::ptrdiff_t>(count);  // a run of a row of a buffer
   const std::uint8_t* s = row + map[0];
-  std::int64_t i = 0;
+  std::ptrdiff_t i = 0;
   switch (kind) {
     case ColumnRun::Step1:
       copy_bytes_forward(dst, s, n);
@@ -195,36 +196,40 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
   const Range cols = fit(dst.curX, 1, outW, 1, dst.width);
   const Range rows = fit(dst.curY, 1, outH, 1, dst.height);
   if (cols.empty() || rows.empty()) return;
-  const std::int64_t n = cols.size();
+  if (cols.size() > kMaxColumns) return zoom_copy_ref(src, dst, reg, outW, outH, fill, key);
+  const auto n = static_cast<std::int32_t>(cols.size());
   const std::int32_t dx = quot(fixed(reg.w), outW);
   const std::int32_t dy = quot(fixed(reg.h), outH);
-  if (n > kMaxColumns) return zoom_copy_ref(src, dst, reg, outW, outH, fill, key);
 
   // Source column per target column, -1 where it lies outside the source.
-  std::int32_t sxf = advance(fixed(reg.x), cols.lo, dx);
-  for (std::int64_t i = 0; i < n; ++i, sxf = advance(sxf, 1, dx)) {
-    const std::int32_t sx = pixel(sxf);
+  std::uint32_t sxf = static_cast<std::uint32_t>(advance(fixed(reg.x), cols.lo, dx));
+  for (std::int32_t i = 0; i < n; ++i, sxf += static_cast<std::uint32_t>(dx)) {
+    const std::int32_t sx = pixel(static_cast<std::int32_t>(sxf));
     g_map[i] = sx >= 0 && sx < src.width ? sx : -1;
   }
   int runs = 0;
   if (!split_runs(g_map, n, &runs)) return zoom_copy_ref(src, dst, reg, outW, outH, fill, key);
 
   const std::int32_t k = key >= 0 && key <= 255 ? key : -1;
-  std::int32_t syf = advance(fixed(reg.y), rows.lo, dy);
+  const bool sourceRows = !src.empty();
+  const std::uint8_t* const row0 = sourceRows ? src.at(0, 0) : nullptr;
+  const std::ptrdiff_t sw = src.width, down = dst.width;
+  std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + rows.lo);
+  std::uint32_t syf = static_cast<std::uint32_t>(advance(fixed(reg.y), rows.lo, dy));
   // The last row drawn, when the next one may be taken from it: its source row, unchanged
   // by its own writes.
   const std::uint8_t* prev = nullptr;
   std::int32_t prevSy = 0;
-  for (std::int64_t r = rows.lo; r < rows.hi; ++r, syf = advance(syf, 1, dy)) {
-    const std::int32_t sy = pixel(syf);
-    std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + r);
-    if (!src.contains(0, sy)) {
+  for (std::int64_t r = rows.lo; r < rows.hi;
+       ++r, t -= down, syf += static_cast<std::uint32_t>(dy)) {
+    const std::int32_t sy = pixel(static_cast<std::int32_t>(syf));
+    if (!sourceRows || sy < 0 || sy >= src.height) {
       fill_bytes(t, n, fill);
       prev = nullptr;
       continue;
     }
-    const std::uint8_t* s = src.at(0, sy);
-    if (overlaps(t, n, s, src.width)) {
+    const std::uint8_t* s = row0 - sy * sw;
+    if (overlaps(t, n, s, sw)) {
       // The row reads what it writes: only the plain order gives the right bytes.
       exact_row(t, s, g_map, runs, fill, k);
       prev = nullptr;
@@ -237,7 +242,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       } else {
         for (int j = 0; j < runs; ++j) {
           const Run& u = g_runs[j];
-          const std::int64_t len = u.hi - u.lo;
+          const std::int32_t len = u.hi - u.lo;
           if (!u.inside)
             fill_bytes(t + u.lo, len, fill);
           else if (again)
@@ -250,7 +255,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       // Gathered once per source row, then laid over each target row that shows it.
       for (int j = 0; j < runs; ++j) {
         const Run& u = g_runs[j];
-        const std::int64_t len = u.hi - u.lo;
+        const std::int32_t len = u.hi - u.lo;
         if (!u.inside) {
           fill_bytes(t + u.lo, len, fill);
         } else {
