@@ -122,11 +122,10 @@ inline std::int32_t add(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void rot_span_ref(std::uint8_t* dst, std::int64_t n, const std::uint8_t* row0, std::int32_t stride,
-                  std::int32_t px, std::int32_t py, std::int32_t colX, std::int32_t colY,
-                  std::int32_t key) {
+void rot_span_ref(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_t px,
+                  std::int32_t py, std::int32_t colX, std::int32_t colY, std::int32_t key) {
   for (std::int64_t i = 0; i < n; ++i, px = add(px, colX), py = add(py, colY)) {
-    const std::uint8_t v = row0[shift(px) - std::ptrdiff_t{shift(py)} * stride];
+    const std::uint8_t v = *src.at(shift(px), shift(py));
     if (!matches_whole(key, v)) dst[i] = v;
   }
 }
