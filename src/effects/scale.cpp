@@ -320,14 +320,14 @@ void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
     const std::int32_t margin = quot(wrap(std::int64_t{outW} - span), 2);
     const std::int32_t sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * dx);
     std::uint8_t* t = dst.pixels + pt.at(c0, r);
-    const std::int64_t n = c1 - c0;
+    const auto n = static_cast<std::int32_t>(c1 - c0);  // within outW
     if (!src.contains(0, sy)) return fill_bytes(t, n, fill);
     const std::uint8_t* s = src.at(0, sy);
     const std::int32_t first = advance(sxStart, c0, dx);
-    if (!fits32(first + (n - 1) * std::int64_t{dx})) {
+    if (!no_wrap(first, n, dx)) {
       // The position wraps within the row: pixel by pixel.
       std::int32_t sxf = first;
-      for (std::int64_t c = 0; c < n; ++c, sxf = advance(sxf, 1, dx)) {
+      for (std::int32_t c = 0; c < n; ++c, sxf = advance(sxf, 1, dx)) {
         const std::int32_t sx = pixel(sxf);
         if (sx >= 0 && sx < src.width)
           t[c] = s[sx];
@@ -336,11 +336,14 @@ void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       }
       return;
     }
-    const Range in = Line(dx).inside(first, n, 0, sourceEnd);
+    const Line line(dx);
+    const Range in = line.inside(first, n, 0, sourceEnd);
     if (in.empty()) return fill_bytes(t, n, fill);
     fill_bytes(t, in.lo, fill);
-    std::int32_t sxf = static_cast<std::int32_t>(first + in.lo * std::int64_t{dx});
-    for (std::int64_t c = in.lo; c < in.hi; ++c, sxf += dx) t[c] = s[sxf >> 8];
+    auto pos = static_cast<std::uint32_t>(line.at(first, static_cast<std::int32_t>(in.lo)));
+    for (std::uint8_t *p = t + in.lo, *end = t + in.hi; p != end;
+         ++p, pos += static_cast<std::uint32_t>(dx))
+      *p = s[static_cast<std::int32_t>(pos) >> 8];
     fill_bytes(t + in.hi, n - in.hi, fill);
   });
 }
