@@ -139,7 +139,7 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
   const auto k = static_cast<std::uint8_t>(key);
   // Eight addresses at a time: x and y, both below 2^15 inside such a source, share a
   // 32-bit lane as two 16-bit halves, and one multiply-add gives x - y * width. The bytes
-  // are still read and written one by one, in order.
+  // are read and written one by one, in order, unless the span lies apart from its source.
   if (src.width <= 32767 && src.height <= 32767) {
     const auto lanes = [](std::int32_t p, std::int32_t d) {
       return _mm_setr_epi32(p, advance(p, 1, d), advance(p, 2, d), advance(p, 3, d));
@@ -158,12 +158,44 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
       return _mm_madd_epi16(xy, mul);
     };
     alignas(16) std::int32_t off[8];
+    if (keyed && n > 0) {
+      // Where the span cannot be reading what it writes (the bytes it reads lie between
+      // those of its end points' rows and columns), sixteen pixels are gathered first and
+      // then laid over the target in one select.
+      const std::int32_t x0 = shift(px), y0 = shift(py);
+      const std::int32_t x1 = shift(advance(px, n - 1, colX)), y1 = shift(advance(py, n - 1, colY));
+      const auto lo =
+          reinterpret_cast<std::uintptr_t>(row0 + (std::min(x0, x1) - std::max(y0, y1) * w));
+      const auto hi =
+          reinterpret_cast<std::uintptr_t>(row0 + (std::max(x0, x1) - std::min(y0, y1) * w));
+      if (reinterpret_cast<std::uintptr_t>(end) <= lo ||
+          reinterpret_cast<std::uintptr_t>(dst) > hi) {
+        const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+        alignas(16) std::uint8_t got[16];
+        for (; end - dst >= 16; dst += 16) {
+#pragma GCC unroll 2
+          for (int half = 0; half < 16; half += 8) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
+            _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) got[half + i] = row0[off[i]];
+          }
+          const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(got));
+          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+          const __m128i clear = _mm_cmpeq_epi8(v, kk);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                           _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, v)));
+        }
+      }
+    }
     for (; end - dst >= 8; dst += 8) {
       _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
       _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
       if (!keyed) {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) dst[i] = row0[off[i]];
       } else {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
           const std::uint8_t v = row0[off[i]];
           const std::uint8_t old = dst[i];
