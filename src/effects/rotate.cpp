@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "effects/fill.h"
 #include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
@@ -110,10 +110,6 @@ Geometry geometry(const Rotation& rp, const Surface& src, std::int32_t outW, std
   g.startX = wrap((std::int64_t{p0.x} + rp.x) * 256);
   g.startY = wrap((std::int64_t{p0.y} + rp.y) * 256);
   return g;
-}
-
-void fill_bytes(std::uint8_t* t, std::int64_t n, std::int32_t fill) {
-  if (fill >= 0 && n > 0) std::memset(t, fill & 0xFF, static_cast<std::size_t>(n));
 }
 
 inline std::int32_t add(std::int32_t a, std::int32_t b) {
@@ -264,7 +260,7 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
   for (std::int64_t r = rows.lo; r < rows.hi;
        ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
     if (!any) {
-      fill_bytes(t, n, fill);
+      fill_colour(t, n, fill);
       continue;
     }
     if (!fx::no_wrap(px, n, g.colX) || !fx::no_wrap(py, n, g.colY)) {
@@ -282,13 +278,13 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
     }
     const Range in = intersect(lineX.inside(px, n, lx, hx), lineY.inside(py, n, ly, hy));
     if (in.empty()) {
-      fill_bytes(t, n, fill);
+      fill_colour(t, n, fill);
       continue;
     }
     const auto lo = static_cast<std::int32_t>(in.lo), hi = static_cast<std::int32_t>(in.hi);
-    fill_bytes(t, lo, fill);
+    fill_colour(t, lo, fill);
     rot_span(t + lo, hi - lo, src, lineX.at(px, lo), lineY.at(py, lo), g.colX, g.colY, key);
-    fill_bytes(t + hi, n - hi, fill);
+    fill_colour(t + hi, n - hi, fill);
   }
 }
 

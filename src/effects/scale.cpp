@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
+#include "effects/fill.h"
 #include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
@@ -30,10 +30,6 @@ bool overlaps(const std::uint8_t* a, std::int64_t na, const std::uint8_t* b, std
   const auto pa = reinterpret_cast<std::uintptr_t>(a);
   const auto pb = reinterpret_cast<std::uintptr_t>(b);
   return pa < pb + static_cast<std::uintptr_t>(nb) && pb < pa + static_cast<std::uintptr_t>(na);
-}
-
-void fill_bytes(std::uint8_t* t, std::int64_t n, std::int32_t fill) {
-  if (fill >= 0 && n > 0) std::memset(t, fill & 0xFF, static_cast<std::size_t>(n));
 }
 
 // Wider target areas than this take the pixel-by-pixel loop; no screen is that wide.
@@ -89,7 +85,7 @@ void exact_row(std::uint8_t* t, const std::uint8_t* s, const std::int32_t* map, 
   for (int k = 0; k < runs; ++k) {
     const Run& u = g_runs[k];
     if (!u.inside) {
-      fill_bytes(t + u.lo, u.hi - u.lo, fill);
+      fill_colour(t + u.lo, u.hi - u.lo, fill);
     } else if (key < 0) {
       zoom_gather_ref(t + u.lo, s, map + u.lo, u.hi - u.lo);
     } else {
@@ -224,7 +220,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
        ++r, t -= down, syf += static_cast<std::uint32_t>(dy)) {
     const std::int32_t sy = pixel(static_cast<std::int32_t>(syf));
     if (!sourceRows || sy < 0 || sy >= src.height) {
-      fill_bytes(t, n, fill);
+      fill_colour(t, n, fill);
       prev = nullptr;
       continue;
     }
@@ -244,7 +240,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
           const Run& u = g_runs[j];
           const std::int32_t len = u.hi - u.lo;
           if (!u.inside)
-            fill_bytes(t + u.lo, len, fill);
+            fill_colour(t + u.lo, len, fill);
           else if (again)
             copy_bytes_forward(t + u.lo, prev + u.lo, len);
           else
@@ -257,7 +253,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
         const Run& u = g_runs[j];
         const std::int32_t len = u.hi - u.lo;
         if (!u.inside) {
-          fill_bytes(t + u.lo, len, fill);
+          fill_colour(t + u.lo, len, fill);
         } else {
           if (!again) zoom_gather(g_row + u.lo, s, g_map + u.lo, len, u.kind);
           copy_bytes_keyed(t + u.lo, g_row + u.lo, len, k);
@@ -321,7 +317,7 @@ void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
     const std::int32_t sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * dx);
     std::uint8_t* t = dst.pixels + pt.at(c0, r);
     const auto n = static_cast<std::int32_t>(c1 - c0);  // within outW
-    if (!src.contains(0, sy)) return fill_bytes(t, n, fill);
+    if (!src.contains(0, sy)) return fill_colour(t, n, fill);
     const std::uint8_t* s = src.at(0, sy);
     const std::int32_t first = advance(sxStart, c0, dx);
     if (!no_wrap(first, n, dx)) {
@@ -338,13 +334,13 @@ void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
     }
     const Line line(dx);
     const Range in = line.inside(first, n, 0, sourceEnd);
-    if (in.empty()) return fill_bytes(t, n, fill);
-    fill_bytes(t, in.lo, fill);
+    if (in.empty()) return fill_colour(t, n, fill);
+    fill_colour(t, in.lo, fill);
     auto pos = static_cast<std::uint32_t>(line.at(first, static_cast<std::int32_t>(in.lo)));
     for (std::uint8_t *p = t + in.lo, *end = t + in.hi; p != end;
          ++p, pos += static_cast<std::uint32_t>(dx))
       *p = s[static_cast<std::int32_t>(pos) >> 8];
-    fill_bytes(t + in.hi, n - in.hi, fill);
+    fill_colour(t + in.hi, n - in.hi, fill);
   });
 }
 
