@@ -119,15 +119,22 @@ void zoom_gather_ref(std::uint8_t* dst, const std::uint8_t* row, const std::int3
   for (std::int64_t i = 0; i < n; ++i) dst[i] = row[map[i]];
 }
 
-void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
-                 std::int64_t count, ColumnRun kind) {
-  if (count <= 0) return;
-  const auto n = static_cast<std::ptrdiff_t>(count);  // a run of a row of a buffer
+namespace {
+
+// The kernels, writing each block to one row or to two.
+template <bool Twin>
+void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* row, const std::int32_t* map,
+            std::ptrdiff_t n, ColumnRun kind) {
   const std::uint8_t* s = row + map[0];
   std::ptrdiff_t i = 0;
+  const auto put = [&](std::ptrdiff_t at, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+    if (Twin) _mm_storeu_si128(reinterpret_cast<__m128i*>(twin + at), v);
+  };
   switch (kind) {
     case ColumnRun::Step1:
       copy_bytes_forward(dst, s, n);
+      if (Twin) copy_bytes_forward(twin, s, n);
       return;
     case ColumnRun::Step2: {
       // 32 source bytes give 16 target bytes; a block never reads past the last column used.
@@ -137,7 +144,7 @@ void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t*
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i)), even);
         const __m128i b =
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i + 16)), even);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+        put(i, _mm_packus_epi16(a, b));
       }
       break;
     }
@@ -145,20 +152,32 @@ void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t*
       // 16 source bytes give 32 target bytes.
       for (; i + 32 <= n; i += 32) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i / 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), _mm_unpackhi_epi8(v, v));
+        put(i, _mm_unpacklo_epi8(v, v));
+        put(i + 16, _mm_unpackhi_epi8(v, v));
       }
       break;
     case ColumnRun::Any:
-      for (; i + 4 <= n; i += 4) {
-        dst[i] = row[map[i]];
-        dst[i + 1] = row[map[i + 1]];
-        dst[i + 2] = row[map[i + 2]];
-        dst[i + 3] = row[map[i + 3]];
-      }
       break;
   }
-  for (; i < n; ++i) dst[i] = row[map[i]];
+    // The rest, and Any, in order: each byte read just before it is written.
+#pragma GCC unroll 4
+  for (; i < n; ++i) {
+    const std::uint8_t v = row[map[i]];
+    dst[i] = v;
+    if (Twin) twin[i] = v;
+  }
+}
+
+}  // namespace
+
+void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
+                 std::int64_t count, ColumnRun kind, std::uint8_t* twin) {
+  if (count <= 0) return;
+  const auto n = static_cast<std::ptrdiff_t>(count);  // a run of a row of a buffer
+  if (twin != nullptr)
+    gather<true>(dst, twin, row, map, n, kind);
+  else
+    gather<false>(dst, nullptr, row, map, n, kind);
 }
 
 void zoom_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
@@ -232,20 +251,34 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       continue;
     }
     const bool again = prev != nullptr && sy == prevSy;
-    if (k < 0) {
-      if (again && fill >= 0) {
+    if (k < 0 && again) {
+      if (fill >= 0) {
         copy_bytes_forward(t, prev, n);
       } else {
-        for (int j = 0; j < runs; ++j) {
-          const Run& u = g_runs[j];
-          const std::int32_t len = u.hi - u.lo;
-          if (!u.inside)
-            fill_colour(t + u.lo, len, fill);
-          else if (again)
-            copy_bytes_forward(t + u.lo, prev + u.lo, len);
-          else
-            zoom_gather(t + u.lo, s, g_map + u.lo, len, u.kind);
+        for (int j = 0; j < runs; ++j)
+          if (g_runs[j].inside)
+            copy_bytes_forward(t + g_runs[j].lo, prev + g_runs[j].lo, g_runs[j].hi - g_runs[j].lo);
+      }
+    } else if (k < 0) {
+      // When the next row shows the same source row and does not cover it either, one pass
+      // writes both.
+      std::uint8_t* twin = t - down;
+      if (r + 1 == rows.hi ||
+          pixel(static_cast<std::int32_t>(syf + static_cast<std::uint32_t>(dy))) != sy ||
+          overlaps(twin, n, s, sw))
+        twin = nullptr;
+      for (int j = 0; j < runs; ++j) {
+        const Run& u = g_runs[j];
+        const std::int32_t len = u.hi - u.lo;
+        if (u.inside) {
+          zoom_gather(t + u.lo, s, g_map + u.lo, len, u.kind, twin ? twin + u.lo : nullptr);
+        } else {
+          fill_colour(t + u.lo, len, fill);
+          if (twin) fill_colour(twin + u.lo, len, fill);
         }
+      }
+      if (twin) {
+        ++r, t = twin, syf += static_cast<std::uint32_t>(dy);
       }
     } else {
       // Gathered once per source row, then laid over each target row that shows it.

@@ -17,11 +17,12 @@ enum class ColumnRun : std::uint8_t { Step1, Step2, Pairs, Any };
 // The kind of run that map[0, n) forms (values are source columns, each 0 or more).
 ColumnRun zoom_run_kind(const std::int32_t* map, std::int64_t n);
 
-// dst[i] = row[map[i]] for i in [0, n), map[0, n) being a run of the given kind. Step2 and
-// Pairs read blocks before they write, so dst must not overlap the source columns read;
-// Step1 and Any keep the order of the plain loop.
+// dst[i] = row[map[i]] for i in [0, n), map[0, n) being a run of the given kind, and the
+// same bytes to twin when it is given. Step2 and Pairs read blocks before they write, so the
+// targets must not overlap the source columns read; Step1 and Any keep the order of the
+// plain loop for dst.
 void zoom_gather(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
-                 std::int64_t n, ColumnRun kind);
+                 std::int64_t n, ColumnRun kind, std::uint8_t* twin = nullptr);
 // The plain loop: left to right, each byte read just before it is written.
 void zoom_gather_ref(std::uint8_t* dst, const std::uint8_t* row, const std::int32_t* map,
                      std::int64_t n);

@@ -349,6 +349,10 @@ TEST(ZoomKernel, RunsMatchPlainLoop) {
     }
     zoom_gather(got.data(), row.data(), map.data(), n, k);
     ASSERT_EQ(got, want) << "kind " << kind << " n " << n;
+    std::vector<std::uint8_t> first(n, 0xEE), twin(n, 0xEE);
+    zoom_gather(first.data(), row.data(), map.data(), n, k, twin.data());
+    ASSERT_EQ(first, want) << "kind " << kind << " n " << n;
+    ASSERT_EQ(twin, want) << "kind " << kind << " n " << n;
   }
 }
 
