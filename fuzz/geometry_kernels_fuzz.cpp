@@ -31,7 +31,10 @@ struct Bytes {
   int range(int lo, int hi) {
     const std::uint8_t b = next();
     if (b == 0xFF) return static_cast<int>(u32());
-    return lo + static_cast<int>(u32() % static_cast<std::uint32_t>(hi - lo + 1));
+    const std::int64_t span = std::int64_t{hi} - lo + 1;
+    if (span <= 0) return lo;
+    return static_cast<int>(lo +
+                            static_cast<std::int64_t>(u32() % static_cast<std::uint64_t>(span)));
   }
 };
 
