@@ -28,10 +28,10 @@ struct Bytes {
     return *p++;
   }
   // lo..hi, now and then a value near the ends of the 32-bit range.
-  int range(int lo, int hi) {
+  int range(std::int64_t lo, std::int64_t hi) {
     const std::uint8_t b = next();
     if (b == 0xFF) return static_cast<int>(u32());
-    const std::int64_t span = std::int64_t{hi} - lo + 1;
+    const std::int64_t span = hi - lo + 1;
     if (span <= 0) return lo;
     return static_cast<int>(lo +
                             static_cast<std::int64_t>(u32() % static_cast<std::uint64_t>(span)));
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scale == 0) outW = twice(reg.w), outH = twice(reg.h);
     if (scale == 1) reg.w = twice(outW), reg.h = twice(outH);
     if (scale == 2) outW = reg.w, outH = reg.h;
-    const int span0 = in.range(-40, outW + 40);
+    const int span0 = in.range(-40, std::int64_t{outW} + 40);
     if (which == 0) {
       vsk::zoom_copy_ref(a.source(), a.target(curX, curY), reg, outW, outH, fill, key);
       vsk::zoom_copy(b.source(), b.target(curX, curY), reg, outW, outH, fill, key);
