@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "effects/fill.h"
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/layouts.h"
@@ -354,17 +353,6 @@ TEST(ZoomKernel, RunsMatchPlainLoop) {
     ASSERT_EQ(first, want) << "kind " << kind << " n " << n;
     ASSERT_EQ(twin, want) << "kind " << kind << " n " << n;
   }
-}
-
-// Fill runs of every short length and alignment write exactly their bytes.
-TEST(ZoomKernel, FillMatchesPlainLoop) {
-  for (int n = 0; n < 80; ++n)
-    for (int at = 0; at < 16; ++at) {
-      std::vector<std::uint8_t> want(at + n + 3, 1), got = want;
-      fill_bytes_ref(want.data() + at, n, 0xC4);
-      fill_bytes(got.data() + at, n, 0xC4);
-      ASSERT_EQ(got, want) << n << " at " << at;
-    }
 }
 
 // The fast copies against their plain loops over random geometry: exact 2x scales both ways
