@@ -103,7 +103,7 @@ ColumnRun zoom_run_kind(const std::int32_t* map, std::int64_t n) {
   if (n <= 1) return ColumnRun::Step1;
   bool step1 = true, step2 = true, pairs = true;
   for (std::ptrdiff_t i = 0; i + 1 < n; ++i) {
-    const std::int64_t d = std::int64_t{map[i + 1]} - map[i];
+    const std::int32_t d = map[i + 1] - map[i];  // both source columns, 0 or more
     step1 = step1 && d == 1;
     step2 = step2 && d == 2;
     pairs = pairs && d == (i & 1 ? 1 : 0);
@@ -123,8 +123,8 @@ namespace {
 
 // The kernels, writing each block to one row or to two.
 template <bool Twin>
-void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* row, const std::int32_t* map,
-            std::ptrdiff_t n, ColumnRun kind) {
+inline void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* row,
+                   const std::int32_t* map, std::ptrdiff_t n, ColumnRun kind) {
   const std::uint8_t* s = row + map[0];
   std::ptrdiff_t i = 0;
   const auto put = [&](std::ptrdiff_t at, __m128i v) {
@@ -253,8 +253,9 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
   // by its own writes.
   const std::uint8_t* prev = nullptr;
   std::int32_t prevSy = 0;
-  for (std::int64_t r = rows.lo; r < rows.hi;
-       ++r, t -= down, syf += static_cast<std::uint32_t>(dy)) {
+  // Rows left to draw, counting this one; within the target's height.
+  for (auto left = static_cast<std::int32_t>(rows.size()); left > 0;
+       --left, t -= down, syf += static_cast<std::uint32_t>(dy)) {
     const std::int32_t sy = pixel(static_cast<std::int32_t>(syf));
     if (!sourceRows || sy < 0 || sy >= src.height) {
       fill_colour(t, n, fill);
@@ -281,7 +282,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       // When the next row shows the same source row and does not cover it either, one pass
       // writes both.
       std::uint8_t* twin = t - down;
-      if (r + 1 == rows.hi ||
+      if (left == 1 ||
           pixel(static_cast<std::int32_t>(syf + static_cast<std::uint32_t>(dy))) != sy ||
           overlaps(twin, n, s, sw))
         twin = nullptr;
@@ -289,14 +290,17 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
         const Run& u = g_runs[j];
         const std::int32_t len = u.hi - u.lo;
         if (u.inside) {
-          zoom_gather(t + u.lo, s, g_map + u.lo, len, u.kind, twin ? twin + u.lo : nullptr);
+          if (twin)
+            gather<true>(t + u.lo, twin + u.lo, s, g_map + u.lo, len, u.kind);
+          else
+            gather<false>(t + u.lo, nullptr, s, g_map + u.lo, len, u.kind);
         } else {
           fill_colour(t + u.lo, len, fill);
           if (twin) fill_colour(twin + u.lo, len, fill);
         }
       }
       if (twin) {
-        ++r, t = twin, syf += static_cast<std::uint32_t>(dy);
+        --left, t = twin, syf += static_cast<std::uint32_t>(dy);
       }
     } else {
       // Gathered once per source row, then laid over each target row that shows it.
@@ -306,7 +310,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
         if (!u.inside) {
           fill_colour(t + u.lo, len, fill);
         } else {
-          if (!again) zoom_gather(g_row + u.lo, s, g_map + u.lo, len, u.kind);
+          if (!again) gather<false>(g_row + u.lo, nullptr, s, g_map + u.lo, len, u.kind);
           copy_bytes_keyed(t + u.lo, g_row + u.lo, len, k);
         }
       }
