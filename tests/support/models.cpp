@@ -225,9 +225,12 @@ void fullcolour(View& mw, View& mp, int which, Box window, int level, const int 
           mw.px(gx + c, gy + r);  // must still be inside
           continue;
         }
+        // Each picture byte is read just before its window byte is written: where the two
+        // buffers overlap a byte apart, the blend of one byte sees the one written before.
         for (int k = 0; k < 3; ++k) {
+          const std::uint8_t pk = mp.px(mp.curX + c, mp.curY + r, k);
           std::uint8_t& q = mw.px(gx + c, gy + r, k);
-          q = static_cast<std::uint8_t>(q * (256 - wp) / 256 + pic[k] * wp / 256);
+          q = static_cast<std::uint8_t>(q * (256 - wp) / 256 + pk * wp / 256);
         }
       } else {
         for (int k = 0; k < 3; ++k) {
