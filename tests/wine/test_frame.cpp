@@ -138,3 +138,28 @@ WTEST(frame, out_of_buffer_rectangles_write_nothing_outside) {
   CHECK(s.guards_intact());
   CHECK(t.guards_intact());
 }
+
+#if defined(_WIN64)
+// The 64-bit host sign-extends integers into 64-bit slots; the plugin reads only the low 32
+// bits, so whatever stands in the upper half changes nothing.
+WTEST(frame, integers_are_their_low_32_bits) {
+  Screen s(16, 8), plain(16, 8), junk(16, 8);
+  s.fill_pattern();
+  const std::uint8_t key = s.px(3, 1);
+  const auto with_junk = [](std::int32_t v) {
+    return host::Arg::raw(0x5A5A5A5A00000000ull | static_cast<std::uint32_t>(v));
+  };
+  call("tazu_fset", s.arg());
+  call("tazu_tset", plain.arg());
+  plain.at(-2, 3);
+  CHECK_EQ(call("tazu_copyset", -1, 1, 9, 4), 0);
+  CHECK_EQ(call("tazu_gcopy2e", key), 0);
+  call("tazu_tset", junk.arg());
+  junk.at(-2, 3);
+  CHECK_EQ(call("tazu_copyset", with_junk(-1), with_junk(1), with_junk(9), with_junk(4)), 0);
+  CHECK_EQ(call("tazu_gcopy2e", with_junk(key)), 0);
+  CHECK(std::memcmp(plain.pixels(), junk.pixels(), plain.size()) == 0);
+  CHECK(plain.px(0, 3) != 0);  // something was copied
+  CHECK(junk.guards_intact());
+}
+#endif

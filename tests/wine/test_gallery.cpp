@@ -11,8 +11,9 @@ namespace {
 bool has(const char* name) { return host::plain(name) != nullptr; }
 std::int32_t call(const char* name, gallery::Word a1, gallery::Word a2, gallery::Word a3,
                   gallery::Word a4) {
-  return host::call(name, static_cast<std::uint32_t>(a1), static_cast<std::uint32_t>(a2),
-                    static_cast<std::uint32_t>(a3), static_cast<std::uint32_t>(a4));
+  // The scenes make their words as the host does: integers sign-extended, addresses whole.
+  using host::Arg;
+  return host::call(name, Arg::raw(a1), Arg::raw(a2), Arg::raw(a3), Arg::raw(a4));
 }
 
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out) {
