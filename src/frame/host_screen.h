@@ -1,6 +1,6 @@
-// The host's screen record, of which seven fields are read. The 32-bit and the 64-bit host lay
-// it out differently (addresses and handles take 8 bytes on the 64-bit one); each build has
-// the record of the host it runs in.
+// The host's screen record: the six fields the plugin reads, and the palette mode. The 32-bit
+// and the 64-bit host lay it out differently (addresses and handles take 8 bytes on the 64-bit
+// one); each build has the record of its host, native 64-bit builds the 64-bit one.
 #pragma once
 
 #include <cstddef>
