@@ -5,12 +5,12 @@
 ;
 ; How the calls are declared
 ; --------------------------
-; Every declaration below is in the old style: the DLL name is written without quotes, so the
-; host looks up the decorated name (_tazu_xxx@16) and hands the script the negation of the
-; call's result in stat. Every call of this plugin relies on that: stat is 0 on success, the
-; value asked for (a size, a colour, a time...), or a failure code (VSK_FAIL and friends below).
-; Never redeclare these calls with a quoted DLL name and a type list: stat would then be the
-; raw, negated result.
+; Every declaration below is in the old style: the function name is written without quotes
+; (the #uselib line quotes the DLL, as it should), so the host looks up the decorated name
+; (_tazu_xxx@16) and hands the script the negation of the call's result in stat. Every call
+; of this plugin relies on that: stat is 0 on success, the value asked for (a size, a colour,
+; a time...), or a failure code (VSK_FAIL and friends below). Never redeclare these calls with
+; a quoted function name and a type list: stat would then be the raw, negated result.
 ;
 ; Runtimes
 ; --------
@@ -19,7 +19,7 @@
 ; Veskaro64.dll. Neither DLL loads into the other runtime.
 ; On the 64-bit runtime a script integer cannot carry an address: varptr keeps only its low 32
 ; bits. The declarations here never take an address from an integer; addresses come only from
-; var, bmscr, str and the host's own $10, $20 and $202 words, which are whole on both runtimes.
+; var, bmscr, str and the host's own $10, $20 and $202 words, whole on both runtimes.
 ;
 ; Every call takes four arguments. Arguments shown as "int" that a call does not use may be
 ; left out; they are passed as 0.
@@ -46,14 +46,29 @@
 ;   tazu_xxx       a string the script gives, e.g. "data.dpm,0", or "" for plain files only;
 ;   tazu_xxx_pack  the host's own packed data (numeric type code $20): the archive that the
 ;                  executable was packed with.
-; The first archive that opens with at least one entry stays in use for the rest of the run;
-; later archive texts are ignored. A name not in the archive is read as a plain file.
-; The call writes a NUL over the comma of the text it is given.
+; The archive may be a DPMX or a DPM2 archive (the packed data of HSP 3.7). The first archive
+; that opens with at least one entry stays in use for the rest of the run; later archive
+; texts are ignored. A name not in the archive is read as a plain file. The text is split at
+; its last comma (a path may hold commas), and the call writes a NUL over that comma.
+; A loader given a missing file reports stat 0, like success: check what arrived, with
+; chibi_GetInfo for a sprite slot, or with a size read from the image.
+;
+; The host's own reader
+; ---------------------
+; Encrypted entries (#epack, #epackdir) only the host can read. One line at the start of the
+; script hands every later named read to the host's own file reader, which knows every pack
+; the host has open, in any format, encrypted or not, and then the plain files:
+;     tazu_dpmhost
+; An archive the script opens itself with an archive text is still searched first; names it
+; does not hold (and its encrypted entries) go to the host. The host's own packed data (the
+; _pack forms, whose text names the running program) are then never opened by the plugin:
+; the host reads them.
 ;
 ; Positive results
 ; ----------------
 ; In the old style a positive result is a wait request or an error to the host. Only the
-; timers can give one (tazu_count and tazu_countlook after 2^31 ms, about 24.8 days).
+; timers can give one: tazu_count and tazu_countlook 2^31 ms (about 24.8 days) after
+; tazu_countset, or after the plugin was loaded when tazu_countset was never called.
 
 #ifndef __VESKARO_AS__
 #define __VESKARO_AS__
@@ -114,6 +129,7 @@
 ; ---- packed-data archive ----
 #func tazu_dpminit        tazu_dpminit        int,int,int,str   ; ,,, "file,offset"
 #func tazu_dpminit_pack   tazu_dpminit        $20               ; the host's packed data
+#func tazu_dpmhost        tazu_dpmhost        $202              ; reads through the host
 
 ; ---- QV images (8-bit screens) ----
 #func tazu_PCP2Load       tazu_PCP2Load       bmscr,str,int,str ; "file.qv", 0, archive text

@@ -22,7 +22,7 @@ Veskaro plugin
 Plugin command
 
 %note
-Include Veskaro.as with Veskaro.dll on the 32-bit runtime, Veskaro64.as with Veskaro64.dll on the 64-bit runtime; both headers declare the same calls. On the 64-bit runtime an address cannot pass through an int (varptr keeps only its low 32 bits): the headers take addresses only through var, bmscr, str and the host's $10, $20 and $202 words. Calls with a screen argument come in two forms: the plain name uses the current screen (chosen with gsel), the _var form takes a variable filled with mref v, 96 + screen number. Loaders take an archive text "file,offset" as a string; their _pack form reads the host's own packed data.
+Include Veskaro.as with Veskaro.dll on the 32-bit runtime, Veskaro64.as with Veskaro64.dll on the 64-bit runtime; both headers declare the same calls. On the 64-bit runtime an address cannot pass through an int (varptr keeps only its low 32 bits): the headers take addresses only through var, bmscr, str and the host's $10, $20 and $202 words. Calls with a screen argument come in two forms: the plain name uses the current screen (chosen with gsel), the _var form takes a variable filled with mref v, 96 + screen number. Loaders take an archive text "file,offset" as a string; their _pack form reads the host's own packed data. With tazu_dpmhost at the start of a script, every file is read through the host's own reader (any pack format, encrypted entries too).
 
 %port
 Win
@@ -808,7 +808,9 @@ Packed-data archive
 "file,offset" : archive file and the byte position of the archive inside it
 
 %inst
-Opens the DPMX archive for every later loader: names found in it are read from it, others from plain files. Entry names are matched in lower case. The first archive that opens with at least one entry stays in use until the script ends; later archive texts are ignored. The call writes a NUL over the comma of its text.
+Opens the archive for every later loader: names found in it are read from it, others from plain files. The archive may be a DPMX archive or a DPM2 archive (what HSP 3.7's packer writes); the magic at the offset tells which. Entry names are matched in lower case; in a DPM2 archive a folder is named with / or \ ("sub/pic.qv"). The first archive that opens with at least one entry stays in use until the script ends; later archive texts are ignored. The text is split at its last comma, so the file's path may hold commas, and the call writes a NUL over that comma. A path in UTF-8 (from the host's UTF-8 runtimes) opens too.
+
+Encrypted entries of a DPM2 archive (#epack, #epackdir) cannot be read by the plugin: they count as not in the archive, so the plain file of that name is tried. Such packs need tazu_dpmhost, which lets the host read them.
 
 tazu_dpminit_pack takes no parameters and opens the host's own packed data.
 
@@ -818,6 +820,39 @@ stat is 0 whether or not the archive opened.
 	tazu_dpminit 0, 0, 0, "data.dpm,0"
 
 %href
+tazu_dpmhost
+tazu_PCP2Load
+chibi_LoadQV
+tazu_dsload
+
+
+%index
+tazu_dpmhost
+Read every file through the host's own reader
+
+%group
+Packed-data archive
+
+%prm
+(no parameters)
+
+%inst
+Hands every later named read of every loader (QV images, QVX entries, sprite loads, waves, masked waves, bank records, and their _pack forms) to the host's own file reader. The host searches every pack it has open, in its own format (DPMX on old hosts, DPM2 on HSP 3.7), encrypted or not, and then the plain files, with its own name rules: what the host can open, the plugin can load. Put the line at the start of the script.
+
+An archive the script opens itself with an archive text (tazu_dpminit "data.dpm,0", or a loader's archive text) is still searched first; names it does not hold, and its encrypted entries, go to the host. The host's own packed data are never opened by the plugin once the host reads for it: an archive text that names the running program (what the _pack forms pass) is ignored, and one opened before the call is forgotten.
+
+The declaration passes the host's plugin-information block ($202); nothing else is needed. A missing or implausible block changes nothing.
+
+stat is 0, or VSK_FAIL (1) when the block was refused.
+
+%sample
+	#include "Veskaro.as"
+	tazu_dpmhost                           ; first line: the host reads every file
+	screen 0, 320, 240, 1
+	tazu_PCP2Load_pack "title.qv"          ; from the executable's pack, encrypted or not
+
+%href
+tazu_dpminit
 tazu_PCP2Load
 chibi_LoadQV
 tazu_dsload
@@ -843,7 +878,7 @@ Reads the QV image and draws it on the current 8-bit screen with its top-left at
 
 Forms: tazu_PCP2Load_var scr, "name", 0, "archive" draws on the screen in scr (mref scr, 96 + n); tazu_PCP2Load_pack "name" reads through the host's own packed data.
 
-stat is 0 (also when the file is not a QV image), or VSK_NOMEM (100) when there is no memory for it.
+stat is 0 (also when the file is not a QV image), or VSK_NOMEM (100) when there is no memory for it. A missing file also gives stat 0, like success: to tell, load into a sprite slot and ask chibi_GetInfo for its width, or keep the image's size beside it and check the screen.
 
 %sample
 	pos 0, 0 : tazu_PCP2Load "title.qv", 0, ""
@@ -1304,7 +1339,7 @@ Makes the slot a plain 8-bit sprite of the image's size and decodes the image in
 
 chibi_LoadQV_pack slot, "name", back reads through the host's own packed data.
 
-stat is 0 (also when the file is not a QV image: the slot is then left alone), or VSK_NOMEM (100).
+stat is 0 (also when the file is not a QV image: the slot is then left alone), or VSK_NOMEM (100). A missing file gives stat 0 too, like success, and leaves the slot as it was: free the slot first (chibi_Free) and ask chibi_GetInfo slot, VSK_INFO_WIDTH afterwards; stat 0 there means nothing was loaded.
 
 %sample
 	chibi_LoadQV 5, "hero.qv", -1, "data.dpm,0"
@@ -1333,7 +1368,7 @@ back   : background slot, -1 for none
 %inst
 As chibi_LoadQV for image n of the container. It takes no archive text: it reads through the archive an earlier call opened (tazu_dpminit or another loader), or plain files.
 
-stat is 0, VSK_FAIL (1) for a number outside the container, or VSK_NOMEM (100).
+stat is 0, VSK_FAIL (1) for a number outside the container, or VSK_NOMEM (100). A missing file gives stat 0, like success: check the slot with chibi_GetInfo.
 
 %sample
 	tazu_dpminit 0, 0, 0, "data.dpm,0"
@@ -1816,7 +1851,7 @@ Timers and buffer XOR
 (no parameters)
 
 %inst
-stat is the number of milliseconds since tazu_countset or the previous tazu_count; the time now becomes the new stamp. Good for a steady frame rate.
+stat is the number of milliseconds since tazu_countset or the previous tazu_count (before either, since the plugin was loaded); the time now becomes the new stamp. Good for a steady frame rate.
 
 %sample
 	tazu_count : ms = stat
@@ -1839,7 +1874,7 @@ Timers and buffer XOR
 (no parameters)
 
 %inst
-stat is the number of milliseconds since the stamp, which stays as it is.
+stat is the number of milliseconds since the stamp (tazu_countset, the last tazu_count, or else the plugin's load), which stays as it is.
 
 %sample
 	tazu_countlook : if stat > 3000 : goto *timeout

@@ -5,6 +5,9 @@
 
 namespace vsk {
 
+inline constexpr std::int32_t kDpmx = 1;
+inline constexpr std::int32_t kDpm2 = 2;
+
 struct DpmArchive {
   std::int32_t isOpen = 0;
   std::int32_t entryCount = 0;
@@ -12,21 +15,43 @@ struct DpmArchive {
   std::int32_t archiveStart = 0;
   std::int32_t dataBase = 0;
   std::int32_t entryStart = 0;
+  std::int32_t format = 0;      // kDpmx or kDpm2 once open
+  std::int32_t tableStart = 0;  // DPM2: absolute position of the string table
+  std::int32_t entrySize = 0;   // DPM2: size of the entry found by the last lookup
 };
 
 // Zero at load.
 extern DpmArchive g_dpm;
 
-// Opens the archive named by an archive text ("file,start"); the comma in the caller's text
-// becomes a NUL. 0 when an archive is open afterwards, -1 on failure.
+// The host's own file reader (its plugin-information block hands it over): it searches every
+// pack the host has open, encrypted or not, then the plain files, by the host's name rules.
+// Plain C calling convention. read: bytes read or negative; size: the length or negative.
+using HostReadFn = int (*)(char* name, void* buf, int count, int position);
+using HostSizeFn = int (*)(char* name);
+struct DpmHost {
+  HostReadFn read = nullptr;
+  HostSizeFn size = nullptr;
+};
+// Zero at load; set by tazu_dpmhost. While set, every read the open archive does not serve
+// goes to the host instead of the plain file.
+extern DpmHost g_dpmHost;
+
+// Opens the archive named by an archive text ("file,start", split at the last comma); that
+// comma in the caller's text becomes a NUL. 0 when an archive is open afterwards, -1 on
+// failure. While the host reader is set, a text naming the running program (the host's own
+// packed data) is not opened: the host serves those names.
 int dpm_open(char* text);
 
-// 0 when the open archive's directory holds the name (entryStart is then set), else -1.
+// Forgets the open archive.
+void dpm_close();
+
+// 0 when the open archive holds the name as a readable entry (entryStart, and for DPM2
+// entrySize, are then set), else -1.
 int dpm_find(const char* name);
 
-// Reads up to `wanted` bytes from `start` of the named entry, or else of the plain file.
-// Returns the count read (0..wanted) or -1 when the file cannot be opened. Bytes beyond the
-// count are left as they were.
+// Reads up to `wanted` bytes from `start` of the named entry, or else of the host's reader
+// when set, or else of the plain file. Returns the count read (0..wanted) or -1 when the
+// file cannot be opened. Bytes beyond the count are left as they were.
 std::int32_t dpm_read(const char* name, void* dst, std::int32_t wanted, std::int32_t start);
 
 // One little-endian 32-bit word at `start`; false unless all four bytes were read.

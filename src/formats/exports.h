@@ -4,6 +4,7 @@
 #include "frame/export.h"
 
 VSK_EXPORT(tazu_dpminit);
+VSK_EXPORT(tazu_dpmhost);
 VSK_EXPORT(tazu_PCP2Load);
 VSK_EXPORT(tazu_PCP2BLoad);
 VSK_EXPORT(tazu_GetQVXFormat);

@@ -3,7 +3,9 @@
 // controls live in platform/native/controls.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace vsk::platform {
 
@@ -30,5 +32,15 @@ bool move_file(const char* from, const char* to);
 bool set_file_attributes(const char* name, std::uint32_t bits);
 // kInvalidAttributes when the file cannot be examined.
 std::uint32_t get_file_attributes(const char* name);
+
+// Opens a file for reading ("rb"). A name that does not open as given and is valid UTF-8 with
+// bytes beyond ASCII is opened as UTF-8 (the host's UTF-8 runtimes pass such names).
+std::FILE* open_read(const char* name);
+// True when the name (taken as open_read takes it) is the running program's own file.
+bool is_running_program(const char* name);
+
+// Plausibility of addresses a host hands over: `bytes` readable bytes at p, or code at p.
+bool readable(const void* p, std::size_t bytes);
+bool executable(const void* p);
 
 }  // namespace vsk::platform

@@ -28,6 +28,9 @@ extern TimerState g_timer;
 extern JoyState g_joy;
 extern TileMap g_tilemap;
 
+// Called once when the plugin is loaded: the stopwatch counts from then until tazu_countset.
+void timers_at_load();
+
 // The byte of tile (x, y), or null when the tile lies outside the map or the map is unusable.
 std::uint8_t* tile_at(std::int32_t x, std::int32_t y);
 

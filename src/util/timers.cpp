@@ -6,7 +6,11 @@
 
 namespace vsk {
 TimerState g_timer;
-}
+
+// Without it the first reading would be the time since the system started, which after
+// 24.8 days comes out as a positive result: a wait request or an error to the host.
+void timers_at_load() { g_timer.stamp = platform::tick_count(); }
+}  // namespace vsk
 
 using namespace vsk;
 

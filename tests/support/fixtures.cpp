@@ -146,6 +146,73 @@ Bytes dpmx(const Dpmx& table) {
   return b;
 }
 
+namespace {
+
+// The string table of a DPM2 archive and the id of every text in it.
+struct Dpm2Strings {
+  Bytes table{0};
+  std::uint32_t add(const std::string& text) {
+    if (text.empty()) return 0;
+    const auto id = static_cast<std::uint32_t>(table.size());
+    table.insert(table.end(), text.begin(), text.end());
+    table.push_back(0);
+    return id;
+  }
+};
+
+Dpm2Strings dpm2_strings(const Dpm2& t) {
+  Dpm2Strings s;
+  for (const Dpm2Entry& e : t.entries) {
+    s.add(e.name);
+    s.add(e.folder);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::size_t dpm2_data_offset(const Dpm2& table, std::size_t i) {
+  std::size_t p = 32 + 32 * table.entries.size() + dpm2_strings(table).table.size();
+  for (std::size_t j = 0; j < i; ++j) p += table.entries[j].data.size();
+  return p;
+}
+
+Bytes dpm2(const Dpm2& t) {
+  Dpm2Strings strings;
+  std::vector<std::uint32_t> names, folders;
+  for (const Dpm2Entry& e : t.entries) {
+    names.push_back(strings.add(e.name));
+    folders.push_back(strings.add(e.folder));
+  }
+  const std::size_t tableAt = 32 + 32 * t.entries.size();
+  const std::size_t dataAt = tableAt + strings.table.size();
+  Bytes b;
+  for (int i = 0; i < 4; ++i)
+    b.push_back(i < static_cast<int>(t.magic.size()) ? static_cast<std::uint8_t>(t.magic[i]) : 0);
+  put_le(b, t.count == kAuto ? t.entries.size() : static_cast<std::uint64_t>(t.count), 4);
+  put_le(b, tableAt, 4);
+  put_le(b, dataAt, 4);
+  put_le(b, 0, 4);  // the pack's own name
+  put_le(b, 0, 4);
+  put_le(b, 0x12345678, 4);  // seed and salt: not read
+  put_le(b, 0x9ABCDEF0, 4);
+  std::size_t rel = 0;
+  for (std::size_t i = 0; i < t.entries.size(); ++i) {
+    const Dpm2Entry& e = t.entries[i];
+    put_le(b, e.flags, 2);
+    put_le(b, 0, 2);
+    put_le(b, names[i], 4);
+    put_le(b, e.data.size(), 8);
+    put_le(b, rel, 8);
+    put_le(b, folders[i], 4);
+    put_le(b, e.crypt, 4);
+    rel += e.data.size();
+  }
+  b.insert(b.end(), strings.table.begin(), strings.table.end());
+  for (const Dpm2Entry& e : t.entries) b.insert(b.end(), e.data.begin(), e.data.end());
+  return b;
+}
+
 Bytes placed_at(std::size_t start, const Bytes& inner, const Bytes& tail, std::uint8_t filler) {
   Bytes b(start, filler);
   b.insert(b.end(), inner.begin(), inner.end());

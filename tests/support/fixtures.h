@@ -1,4 +1,4 @@
-// Fixture writers for the data formats: QV image blocks, QVX containers and DPMX archives
+// Fixture writers for the data formats: QV image blocks, QVX containers, DPMX and DPM2 archives
 // built from readable tables, and files written from them. Portable C++17, no test framework:
 // shared by the native unit tests, the fuzz seeds and the Win32 test host.
 #pragma once
@@ -64,6 +64,29 @@ struct Dpmx {
 Bytes dpmx(const Dpmx& table);
 // Position of entry i's data inside the archive (relative to its start).
 std::size_t dpmx_data_offset(const Dpmx& table, std::size_t i);
+
+// DPM2: a 32-byte header, 32-byte entries, a string table (id 0 is the empty string), then
+// the data area. Hostile layouts are made by patching the result at the positions below.
+struct Dpm2Entry {
+  std::string name;    // stored as given (the host's packer stores lower case)
+  std::string folder;  // "" for none, else stored as given, normally with a trailing '/'
+  Bytes data;
+  std::uint16_t flags = 1;  // 1 entry, 2 encrypted, 16 flat name
+  std::uint32_t crypt = 0;  // not 0: encrypted
+};
+struct Dpm2 {
+  std::vector<Dpm2Entry> entries;
+  std::string magic = "DPM2";
+  std::int64_t count = kAuto;  // header's entry count; entries are written for every entry
+};
+Bytes dpm2(const Dpm2& table);
+// Field positions inside the archive.
+inline constexpr std::size_t kDpm2Count = 4, kDpm2Table = 8, kDpm2Data = 12;
+inline constexpr std::size_t dpm2_entry(std::size_t i) { return 32 + 32 * i; }
+inline constexpr std::size_t kDpm2NameId = 4, kDpm2Size = 8, kDpm2Offset = 16, kDpm2Folder = 24,
+                             kDpm2Crypt = 28;
+// Position of entry i's data inside the archive.
+std::size_t dpm2_data_offset(const Dpm2& table, std::size_t i);
 
 // A file holding `inner` at byte `start`, preceded by filler bytes and followed by `tail`.
 Bytes placed_at(std::size_t start, const Bytes& inner, const Bytes& tail = {},

@@ -154,7 +154,7 @@ def main():
 
     if a.expected:
         names = [l.strip() for l in open(a.expected) if l.strip() and not l.startswith("#")]
-        if len(set(names)) == 78 and 'class="waiting"' in text:
+        if len(set(names)) >= 78 and 'class="waiting"' in text:
             problems.append("every export is built, yet the page leaves scenes out")
 
     if a.chromium:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the script author's header and help file against the plugin's exports.
 
-Veskaro.as: every export declared in the old style (unquoted DLL name), four argument words,
+Veskaro.as: every export declared in the old style (unquoted function name), four argument words,
 each of a kind the export accepts in that position; no name outside the export list; script
 names unique. Veskaro.hs: one entry per export, every variant named in its export's entry,
 the header fields present, ASCII only. With --dll the DLL's own export table is read too:
@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 # Argument kinds per export: i integer, s screen, v variable, t string, a archive text,
-# x ignored.
+# h the host's plugin-information block, x ignored.
 EXPORTS = {
     "tazu_GetTazuVER": "xxxv",
     "tazu_fset": "sxxx", "tazu_tset": "sxxx", "tazu_copyset": "iiii", "tazu_gcopy": "iiii",
@@ -32,7 +32,7 @@ EXPORTS = {
     "tazu_mozcopy": "iiii", "tazu_fillcopy": "iiii", "tazu_tilecopy": "iiii",
     "tazu_HGCP320": "ixxx",
     "tazu_gfini": "siix", "tazu_gfcopy": "sixx", "tazu_gfdec": "iiix", "tazu_gfinc": "iiix",
-    "tazu_dpminit": "xxxa",
+    "tazu_dpminit": "xxxa", "tazu_dpmhost": "hxxx",
     "tazu_PCP2Load": "stxa", "tazu_PCP2BLoad": "stia", "tazu_GetQVXFormat": "xtia",
     "tazu_PCPDecode": "siix", "tazu_PCPDiffPos": "xxxx", "tazu_PCPSaveA": "xxxx",
     "tazu_PCPSaveD": "xxxx", "tazu_PCPEncode": "xxxx",
@@ -62,6 +62,7 @@ ACCEPTS = {
     "v": {"var", "refstr"},
     "t": {"str", "sptr", "var"},
     "a": {"str", "sptr", "var", "archive"},
+    "h": {"hostinfo"},
     "x": {"int", "sptr", "var", "str", "screen", "refstr", "archive", "null"},
 }
 # On the 64-bit runtime an address comes only from the host (var, bmscr, str, refstr, the
@@ -103,10 +104,13 @@ def hsp_number(tok):
 
 def code_words(code):
     """Argument words of an old-style numeric type code."""
-    known = 0x3 | 0x4 | 0x10 | 0x20
+    known = 0x3 | 0x4 | 0x10 | 0x20 | 0x200
     if code & ~known or (code & 3) == 3 or (code & 0x30) == 0x30:
         return None
-    first = {0: "int", 1: "var", 2: "screen"}[code & 3]
+    # $200 with $2: the first word is the host's plugin-information block.
+    if code & 0x200 and (code & 3) != 2:
+        return None
+    first = "hostinfo" if code & 0x200 else {0: "int", 1: "var", 2: "screen"}[code & 3]
     second = "str" if code & 4 else "int"
     fourth = "refstr" if code & 0x10 else "archive" if code & 0x20 else "int"
     return [first, second, "int", fourth]
@@ -195,7 +199,7 @@ def check_header(text, dll_exports=None, runtime="32"):
                 problems.append("line %d: %s argument %d is %s, the export takes %s there" %
                                 (no, script, i, word, {"i": "an integer", "s": "a screen",
                                  "v": "a variable", "t": "a string", "a": "an archive text",
-                                 "x": "nothing"}[kind]))
+                                 "h": "the host's information block", "x": "nothing"}[kind]))
         if words in [w for w, _ in by_export.get(dll, [])]:
             problems.append("line %d: %s repeats an earlier declaration of %s" % (no, script, dll))
         by_export.setdefault(dll, []).append((words, script))
@@ -326,6 +330,10 @@ def selftest(header_text, help_text):
         ("integer for a screen", sub(r"^(#func\s+chibi_Put\s+chibi_Put\s+)\$2", r"\1$0"), None),
         ("string for an integer", sub(r"^(#func\s+tazu_dsplay\s+tazu_dsplay\s+)int", r"\1str"), None),
         ("declaration removed", sub(r"^#func\s+tazu_counter\s.*$", ""), None),
+        ("host block as a screen", sub(r"^(#func\s+tazu_dpmhost\s+tazu_dpmhost\s+)\$202", r"\1$2"),
+         None),
+        ("host block without its screen bit",
+         sub(r"^(#func\s+tazu_dpmhost\s+tazu_dpmhost\s+)\$202", r"\1$200"), None),
         ("unknown export", header_text + "\n#func tazu_nothing tazu_nothing $0\n", None),
         ("script name twice", header_text + "\n#func tazu_fset tazu_tset $2\n", None),
         ("wrong constant", sub(r"^(#const\s+VSK_SND_LOOPING\s+)\S+", r"\g<1>8"), None),

@@ -79,6 +79,7 @@ TEST_F(Dpm, OpensArchiveAtItsStartPosition) {
 
 TEST_F(Dpm, ArchiveTextForms) {
   ASSERT_TRUE(write_file("a.bin", fixture::dpmx(pack_archive())));
+  ASSERT_TRUE(write_file("a,b.bin", fixture::placed_at(4096, fixture::dpmx(pack_archive()))));
   struct Case {
     const char* text;
     const char* nameLeft;  // what the caller's text holds afterwards
@@ -91,8 +92,9 @@ TEST_F(Dpm, ArchiveTextForms) {
       {"a.bin,", "a.bin", 0, 0},
       {"a.bin,0x10", "a.bin", 0, 0},  // digits stop at the x
       {"pack.bin, 4096junk", "pack.bin", 0, 4096},
-      {"pack.bin,4096,7", "pack.bin", 0, 4096},  // the first comma counts
-      {"pack.bin,4095", "pack.bin", -1, 4095},   // no header there
+      {"pack.bin,4096,7", "pack.bin,4096", -1, 7},  // the last comma counts
+      {"a,b.bin,4096", "a,b.bin", 0, 4096},         // a path may hold commas
+      {"pack.bin,4095", "pack.bin", -1, 4095},      // no header there
       {"pack.bin", "pack.bin", -1, 0},
       {"a.bin,-1", "a.bin", -1, 0},
       {"a.bin,-0", "a.bin", 0, 0},

@@ -489,6 +489,47 @@ TEST_F(QvtoolFiles, ArchiveEntriesReadThroughThePluginReader) {
       << info;
 }
 
+TEST_F(QvtoolFiles, Dpm2EntriesReadThroughThePluginReader) {
+  const Case sprite = image_table()[13];
+  const Bytes qv = qvtool::encode_qv(sprite.img, {Order::kRows, Runs::kSkip}, 0).block;
+  const Bytes other = {1, 2, 3, 4, 5, 6, 7};
+  const std::string longFolder = std::string(258, 'd') + "/";
+  put("pack.dpm", qvtool::make_dpm2({{"gfx/title.qv", qv},
+                                     {"gfx/other.bin", other},
+                                     {"top.bin", {9}},
+                                     {longFolder + "x", {8}}},
+                                    Bytes(60, 0x5A), 100));
+  const Bytes file = qvtool::read_file("pack.dpm");
+  EXPECT_EQ(Bytes(file.begin() + 60, file.begin() + 100), Bytes(40, 0));
+
+  EXPECT_EQ(load("GFX\\Title.QV", -1, "pack.dpm,100", sprite.img.width, sprite.img.height),
+            expected_on(sprite.img, {Order::kRows, Runs::kSkip}, 0, kScreenBg));
+  EXPECT_EQ(vsk::g_dpm.format, vsk::kDpm2);
+  // Each entry reads as a file of its own size.
+  Bytes got(other.size() + 2, 0);
+  EXPECT_EQ(vsk::dpm_read("gfx/other.bin", got.data(), static_cast<std::int32_t>(got.size()), 0),
+            7);
+  EXPECT_EQ(got, (Bytes{1, 2, 3, 4, 5, 6, 7, 0, 0}));
+  std::uint8_t b = 0;
+  EXPECT_EQ(vsk::dpm_read("top.bin", &b, 1, 0), 1);
+  EXPECT_EQ(b, 9);
+  EXPECT_EQ(vsk::dpm_read((longFolder + "X").c_str(), &b, 1, 0), 1);
+  EXPECT_EQ(b, 8);
+  EXPECT_EQ(vsk::dpm_find("title.qv"), -1);  // only in its folder
+
+  const std::string info = qvtool::info_text("pack.dpm", file, std::nullopt);
+  EXPECT_NE(info.find("DPM2 archive at byte 100"), std::string::npos) << info;
+  EXPECT_NE(info.find("\"gfx/title.qv\": byte "), std::string::npos) << info;
+  EXPECT_NE(info.find(std::to_string(qv.size()) + " bytes, QV image"), std::string::npos) << info;
+  const std::string list = qvtool::list_text("pack.dpm", file, 100);
+  EXPECT_NE(list.find("\"top.bin\": byte"), std::string::npos) << list;
+
+  EXPECT_THROW(qvtool::make_dpm2({{"a.qv", {1}}, {"a.qv", {2}}}, {}, 0), qvtool::Error);
+  EXPECT_THROW(qvtool::check_dpm2_name(std::string(260, 'a')), qvtool::Error);
+  EXPECT_THROW(qvtool::check_dpm2_name(std::string(259, 'a') + "/b"), qvtool::Error);
+  EXPECT_NO_THROW(qvtool::check_dpm2_name(std::string(258, 'a') + "/" + std::string(259, 'b')));
+}
+
 TEST_F(QvtoolFiles, ArchiveRefusesNamesTheReaderCouldNeverFind) {
   for (const char* bad : {"", "Title.qv", "abcdefghijklmnopqrstuvwx"}) {
     EXPECT_THROW(qvtool::check_entry_name(bad), qvtool::Error) << bad;
@@ -713,6 +754,11 @@ TEST_F(QvtoolCli, BadInputGivesOneMessageAndNoOutput) {
       {"dpmx o.bin a.qv a.qv=junk.bin", "twice"},
       {"dpmx o.bin --before junk.bin --start 3 a.qv", "more than the start"},
       {"dpmx o.bin --start -1 a.qv", "-1"},
+      {"dpm2 o.dpm Gfx/a.qv=a.qv", "capital letter"},
+      {"dpm2 o.dpm gfx/=a.qv", "no file name"},
+      {"dpm2 o.dpm gfx//a.qv=a.qv", "empty folder"},
+      {"dpm2 o.dpm gfx\\\\a.qv=a.qv", "backslash"},
+      {"dpm2 o.dpm a.qv a.qv=junk.bin", "twice"},
       {"mask short.wav o.wav", "at least 128"},
       {"mask junk.bin o.wav", "not a RIFF WAVE"},
       {"unmask tone.wav o.wav", "not a masked wave"},

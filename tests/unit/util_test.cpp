@@ -101,6 +101,15 @@ TEST_F(Xor, OverlappingSourceReadsWordsWhole) {
 
 // ---- timers ----
 
+// Runs before any test touches the stopwatch: the stamp is the tick count of the load, so the
+// first reading is the time since then, not since the system started.
+TEST(TimersAtLoad, StopwatchStartsWhenTheLibraryLoads) {
+  const std::uint32_t now = platform::tick_count();
+  EXPECT_NE(g_timer.stamp, 0u);
+  EXPECT_LE(now - g_timer.stamp, 600000u);
+  EXPECT_LE(-tazu_countlook(0, 0, 0, 0), 600000);
+}
+
 class Timers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,9 +141,12 @@ TEST_F(Timers, ElapsedIsTheUnsignedDifference) {
 }
 
 TEST_F(Timers, CountRestampsCountlookDoesNot) {
-  native::set_tick_count(5000);
-  // Before any stamp the stamp is 0: the tick count itself.
+  // Loaded after 30 days up: before any stamp the readings count from the load.
+  native::set_tick_count(30u * 86400000u);
+  timers_at_load();
+  native::set_tick_count(30u * 86400000u + 5000);
   EXPECT_EQ(tazu_countlook(0, 0, 0, 0), -5000);
+  native::set_tick_count(5000);
   tazu_countset(0, 0, 0, 0);
   native::set_tick_count(5300);
   EXPECT_EQ(tazu_countlook(0, 0, 0, 0), -300);

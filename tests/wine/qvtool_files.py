@@ -79,6 +79,7 @@ def main():
         "mask tone.wav tone.mwv",
         "bank sounds.bnk tone.wav tone.mwv",
         "dpmx pack.bin --before front.bin --start 64 a_skip.qv c.qvx sfx/tone.mwv=tone.mwv",
+        "dpm2 pack2.dpm --before front.bin --start 64 a_skip.qv gfx/c.qvx=c.qvx sfx/tone.mwv=tone.mwv",
     ]
     def run(step):
         done = subprocess.run([args.wine, args.tool] + step.split(), capture_output=True, text=True)
@@ -88,6 +89,11 @@ def main():
     for step in steps:
         if run(step).returncode != 0:
             return 1
+    # The tool reads its own DPM2 archive back through the plugin's reader.
+    info = run("info pack2.dpm").stdout
+    if ("DPM2 archive at byte 64" not in info or '"gfx/c.qvx"' not in info
+            or "QVX container" not in info):
+        return 1
     # The Windows side of all-or-nothing output: a refused run leaves nothing, not even its
     # temporary file, and a repeated run replaces its output.
     before = sorted(os.listdir("."))

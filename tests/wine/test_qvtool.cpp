@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "fresh_dll.h"
 #include "host.h"
 
 using host::addr;
@@ -139,4 +140,21 @@ WTEST(qvtool, archive_entries_load) {
       call("tazu_dsload", addr("SFX/tone.mwv"), file_size("qvtool_data/tone.mwv"), 5, addr(none)),
       0);
   call("tazu_dsexit");
+}
+
+// The DPM2 archive the tool made, in a module of its own: folders from name=path.
+WTEST(qvtool, dpm2_archive_entries_load) {
+  FreshDll dll("qvtool");
+  host::Screen s(32, 18);
+  s.fill(kBg);
+  s.at(kX, kY);
+  std::string text = "qvtool_data/pack2.dpm,64";
+  CHECK_EQ(dll.call("tazu_PCP2Load", s.arg(), addr("A_Skip.QV"), 0, addr(text.data())), 0);
+  CHECK(shows(s, kASkip));
+  s.fill(kBg);
+  CHECK_EQ(dll.call("tazu_PCP2BLoad", s.arg(), addr("GFX\\C.qvx"), 1, addr(text.data())), 0);
+  CHECK(shows(s, kB));
+  s.fill(kBg);
+  CHECK_EQ(dll.call("tazu_PCP2BLoad", s.arg(), addr("c.qvx"), 1, addr(text.data())), 0);
+  CHECK(shows(s, {0, 0, nullptr, false}));  // only in its folder
 }

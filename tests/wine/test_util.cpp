@@ -41,6 +41,21 @@ std::string read_file(const char* name) {
 }  // namespace
 
 // First in this process: no XOR target has been named yet.
+// First of the family, before any tazu_countset: the stopwatch runs from the DLL's load, so
+// it cannot show more than this process has lived (the system may have been up for weeks).
+WTEST(util, stopwatch_counts_from_the_load) {
+  FILETIME created, exited, kernel, user, now;
+  CHECK(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10000;
+  };
+  const std::int64_t lived = static_cast<std::int64_t>(ticks(now) - ticks(created));
+  const std::int32_t look = -call("tazu_countlook");
+  CHECK(look >= 0);
+  CHECK(look <= lived + 100);
+}
+
 WTEST(util, xor_before_target_touches_nothing) {
   std::uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   CHECK_EQ(call("tazu_KWSupportXOR", addr(src), 8), 0);

@@ -209,6 +209,13 @@ bool dpmx_at(const Bytes& b, std::uint32_t start) {
 // An archive behind other data (an executable, say): the first "DPMX" whose header fits.
 std::optional<std::uint32_t> find_dpmx(const Bytes& b) {
   for (std::size_t at = 0; at + 16 <= b.size() && at <= kMaxFileBytes; ++at) {
+    if (std::memcmp(&b[at], "DPM2", 4) == 0 && at + 32 <= b.size()) {
+      const std::uint64_t count = get_le(&b[at + 4], 4), table = get_le(&b[at + 8], 4),
+                          data = get_le(&b[at + 12], 4);
+      if (32 + 32 * count <= table && table <= data && data <= b.size() - at)
+        return static_cast<std::uint32_t>(at);
+      continue;
+    }
     if (std::memcmp(&b[at], "DPMX", 4) != 0) continue;
     const std::uint64_t data = get_le(&b[at + 4], 4), count = get_le(&b[at + 8], 4);
     if (data >= 16 && 16 + 32 * count <= b.size() - at) return static_cast<std::uint32_t>(at);
@@ -362,6 +369,97 @@ void describe_bank(std::ostringstream& o, const std::string& name, const Bytes& 
   }
 }
 
+// ---- DPM2 archives
+
+bool dpm2_at(const Bytes& b, std::uint32_t start) {
+  return b.size() >= 32 && start <= b.size() - 32 && std::memcmp(&b[start], "DPM2", 4) == 0;
+}
+
+// The text at `id` of the string table [table, data), or nothing when it does not end there.
+std::optional<std::string> dpm2_text(const Bytes& b, std::int64_t table, std::int64_t data,
+                                     std::uint32_t id) {
+  if (table + id >= data) return std::nullopt;
+  const auto* p = b.data() + table + id;
+  const void* nul = std::memchr(p, 0, static_cast<std::size_t>(data - table - id));
+  if (nul == nullptr) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(p), static_cast<const std::uint8_t*>(nul) - p);
+}
+
+void describe_dpm2(std::ostringstream& o, const std::string& path, const Bytes& b,
+                   std::uint32_t start, bool listOnly) {
+  const BoundedReader r = reader(b);
+  std::uint32_t count = 0, tableWord = 0, dataWord = 0;
+  r.u32(std::int64_t{start} + 4, count);
+  r.u32(std::int64_t{start} + 8, tableWord);
+  r.u32(std::int64_t{start} + 12, dataWord);
+  const std::int64_t table = std::int64_t{start} + tableWord, data = std::int64_t{start} + dataWord;
+  vsk::g_dpm = {};
+  std::string text = path + "," + std::to_string(start);
+  const bool opens = vsk::dpm_open(text.data()) == 0;
+  if (!listOnly) {
+    o << path << ": DPM2 archive at byte " << start << " (archive text \"" << path << "," << start
+      << "\"), " << plural(static_cast<std::int64_t>(count), "entry", "entries")
+      << ", data area at byte " << data << "\n";
+    if (!opens) {
+      o << "  the plugin does not open it: its entries, string table and data area do not lie "
+           "in order inside the file\n";
+    } else if (count == 0) {
+      o << "  with no entries the archive counts as open but every read goes to plain files\n";
+    }
+  }
+  if (!opens) return;
+  std::set<std::string> seen;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::int64_t at = std::int64_t{start} + 32 + 32 * i;
+    std::uint32_t flags = 0, nameId = 0, size = 0, offset = 0, folderId = 0, crypt = 0;
+    r.uint(at, 2, flags);
+    r.u32(at + 4, nameId);
+    r.u32(at + 8, size);
+    r.u32(at + 16, offset);
+    r.u32(at + 24, folderId);
+    r.u32(at + 28, crypt);
+    const bool flat = (flags & 16) != 0;
+    const auto name = dpm2_text(b, table, data, nameId);
+    const auto folder = flat || folderId == 0 ? std::optional<std::string>("")
+                                              : dpm2_text(b, table, data, folderId);
+    const std::string full = name && folder ? *folder + *name : "?";
+    o << (listOnly ? "" : "  ") << "\""
+      << printable(reinterpret_cast<const std::uint8_t*>(full.data()), full.size()) << "\": byte "
+      << data + offset << ", " << size << " bytes";
+    std::string verdict;
+    if ((flags & 1) == 0) {
+      verdict = "not an entry: never found";
+    } else if (!name || !folder) {
+      verdict = "never found: its name lies outside the string table";
+    } else if (!seen.insert(full).second) {
+      verdict = "never found: an earlier entry has the same name";
+    } else if (lower_ascii(full) != full) {
+      verdict = "never found: the name holds a capital letter and requests are lower-cased";
+    } else if (crypt != 0) {
+      verdict = "encrypted: only the host's own reader can read it (tazu_dpmhost)";
+    } else if (vsk::dpm_find(full.c_str()) != 0) {
+      verdict = "the plugin cannot read it: its data lie outside the file";
+    }
+    if (verdict.empty()) {
+      const Bytes head = read_through_plugin(path, start, full, 4);
+      const std::string kind = content_kind(head);
+      if (!kind.empty()) o << ", " << kind;
+    } else {
+      o << ", " << verdict;
+    }
+    o << "\n";
+  }
+}
+
+void describe_archive(std::ostringstream& o, const std::string& path, const Bytes& b,
+                      std::uint32_t start, bool listOnly) {
+  if (dpm2_at(b, start)) {
+    describe_dpm2(o, path, b, start, listOnly);
+  } else {
+    describe_dpmx(o, path, b, start, listOnly);
+  }
+}
+
 enum class Kind { kUnknown, kQv, kQvx, kDpmx, kMasked, kWave, kBank, kImage };
 
 Kind kind_of(const Bytes& b) {
@@ -371,8 +469,10 @@ Kind kind_of(const Bytes& b) {
   if (magic == vsk::kMaskedMagic) return Kind::kMasked;
   if (magic == vsk::kBankMagic) return Kind::kBank;
   if (magic == vsk::kRiffMagic) return Kind::kWave;
+  // "DPM2" lies inside the range the QV loaders accept: archives are told apart first.
+  if (std::memcmp(b.data(), "DPMX", 4) == 0 || std::memcmp(b.data(), "DPM2", 4) == 0)
+    return Kind::kDpmx;
   if (vsk::qv_magic_in_range(magic)) return Kind::kQv;
-  if (std::memcmp(b.data(), "DPMX", 4) == 0) return Kind::kDpmx;
   if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return Kind::kImage;
   if (b[0] == 'B' && b[1] == 'M') return Kind::kImage;
   return Kind::kUnknown;
@@ -381,15 +481,15 @@ Kind kind_of(const Bytes& b) {
 std::uint32_t archive_start(const std::string& path, const Bytes& b,
                             std::optional<std::uint32_t> start) {
   if (start) {
-    if (!dpmx_at(b, *start)) {
-      throw Error(path + ": no DPMX archive at byte " + std::to_string(*start));
+    if (!dpmx_at(b, *start) && !dpm2_at(b, *start)) {
+      throw Error(path + ": no DPMX or DPM2 archive at byte " + std::to_string(*start));
     }
     return *start;
   }
-  if (dpmx_at(b, 0)) return 0;
+  if (dpmx_at(b, 0) || dpm2_at(b, 0)) return 0;
   if (auto at = find_dpmx(b)) return *at;
   throw Error(path +
-              ": no format qvtool knows (QV, QVX, DPMX, masked wave, RIFF WAVE, "
+              ": no format qvtool knows (QV, QVX, DPMX, DPM2, masked wave, RIFF WAVE, "
               "sound bank, PNG, BMP)");
 }
 
@@ -421,7 +521,7 @@ std::string info_text(const std::string& path, const Bytes& b, std::optional<std
     }
     case Kind::kDpmx:
     case Kind::kUnknown:
-      describe_dpmx(o, path, b, archive_start(path, b, start), false);
+      describe_archive(o, path, b, archive_start(path, b, start), false);
       break;
   }
   return o.str();
@@ -439,7 +539,7 @@ std::string list_text(const std::string& path, const Bytes& b, std::optional<std
       break;
     case Kind::kDpmx:
     case Kind::kUnknown:
-      describe_dpmx(o, path, b, archive_start(path, b, start), true);
+      describe_archive(o, path, b, archive_start(path, b, start), true);
       break;
     default:
       throw Error(path + ": not a container, archive or bank; use qvtool info");

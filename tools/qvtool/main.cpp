@@ -36,7 +36,7 @@ std::string base_name(const std::string& path) {
 
 // "name=path" names the entry (the name may hold '/'); a plain path gives its file name,
 // lower-cased.
-ArchiveEntry archive_entry(const std::string& arg) {
+ArchiveEntry archive_entry(const std::string& arg, bool dpm2) {
   const std::size_t eq = arg.find('=');
   ArchiveEntry e;
   if (eq != std::string::npos) {
@@ -44,7 +44,11 @@ ArchiveEntry archive_entry(const std::string& arg) {
   } else {
     e.name = lower_ascii(base_name(arg));
   }
-  check_entry_name(e.name);
+  if (dpm2) {
+    check_dpm2_name(e.name);
+  } else {
+    check_entry_name(e.name);
+  }
   e.data = read_file(archive_path(arg));
   return e;
 }
@@ -111,11 +115,11 @@ void run_qvx(const Args& a) {
             << (entries.size() == 1 ? " image, " : " images, ") << out.size() << " bytes\n";
 }
 
-void run_dpmx(const Args& a) {
+void run_archive(const Args& a, bool dpm2) {
   std::vector<ArchiveEntry> entries;
   std::vector<std::string> inputs;
   for (const std::string& f : a.files) {
-    entries.push_back(archive_entry(f));
+    entries.push_back(archive_entry(f, dpm2));
     inputs.push_back(archive_path(f));
   }
   Bytes front;
@@ -125,11 +129,12 @@ void run_dpmx(const Args& a) {
   }
   const std::uint64_t start = a.start ? *a.start : front.size();
   if (start > kMaxFileBytes) throw Error("the start position is past 2147483647");
-  const Bytes out = make_dpmx(entries, front, static_cast<std::uint32_t>(start));
+  const Bytes out = dpm2 ? make_dpm2(entries, front, static_cast<std::uint32_t>(start))
+                         : make_dpmx(entries, front, static_cast<std::uint32_t>(start));
   write_file_atomic(a.out, out, inputs);
-  std::cout << a.out << ": DPMX archive at byte " << start << " with " << entries.size()
-            << (entries.size() == 1 ? " entry" : " entries") << "; archive text \"" << a.out << ","
-            << start << "\"\n";
+  std::cout << a.out << (dpm2 ? ": DPM2" : ": DPMX") << " archive at byte " << start << " with "
+            << entries.size() << (entries.size() == 1 ? " entry" : " entries")
+            << "; archive text \"" << a.out << "," << start << "\"\n";
 }
 
 void run_mask(const Args& a, bool mask) {
@@ -173,7 +178,7 @@ bool run_info(const Args& a, bool list) {
 int run(int argc, char** argv) {
   CLI::App app{
       "Makes and inspects the files the Veskaro plugin reads: QV images, QVX "
-      "containers, DPMX archives, masked waves and sound banks.",
+      "containers, DPMX and DPM2 archives, masked waves and sound banks.",
       "qvtool"};
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
@@ -210,16 +215,23 @@ int run(int argc, char** argv) {
   qvx->add_option("OUT", a.out, "container to write")->required();
   qvx->add_option("FILES", a.files, "QV images, entry 0 first")->required();
 
-  CLI::App* dpmx = app.add_subcommand("dpmx", "files into a DPMX archive");
-  dpmx->add_option("OUT", a.out, "archive file to write")->required();
-  dpmx->add_option("FILES", a.files,
-                   "files to store; the entry name is the file name in lower case, or give "
-                   "name=path")
-      ->required();
-  dpmx->add_option("--start", a.start, "byte position of the archive inside OUT")
-      ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0x7FFFFFFF}));
-  dpmx->add_option("--before", a.before,
-                   "file whose bytes come before the archive (padded with zeros to --start)");
+  auto archive_command = [&](const char* name, const char* what, const char* names) {
+    CLI::App* c = app.add_subcommand(name, what);
+    c->add_option("OUT", a.out, "archive file to write")->required();
+    c->add_option("FILES", a.files, names)->required();
+    c->add_option("--start", a.start, "byte position of the archive inside OUT")
+        ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0x7FFFFFFF}));
+    c->add_option("--before", a.before,
+                  "file whose bytes come before the archive (padded with zeros to --start)");
+    return c;
+  };
+  CLI::App* dpmx = archive_command(
+      "dpmx", "files into a DPMX archive",
+      "files to store; the entry name is the file name in lower case, or give name=path");
+  CLI::App* dpm2 = archive_command(
+      "dpm2", "files into a DPM2 archive (the packed-data format of HSP 3.7)",
+      "files to store; the entry name is the file name in lower case, or give name=path "
+      "(folder/name puts the entry in a folder)");
 
   CLI::App* mask = app.add_subcommand("mask", "a RIFF WAVE file to a masked wave");
   mask->add_option("IN", a.in, "RIFF WAVE file")->required();
@@ -235,11 +247,11 @@ int run(int argc, char** argv) {
 
   CLI::App* info = app.add_subcommand("info", "describe files and what the plugin does with them");
   info->add_option("FILES", a.files, "files to describe")->required();
-  info->add_option("--start", a.start, "byte position of a DPMX archive inside the file")
+  info->add_option("--start", a.start, "byte position of a DPMX or DPM2 archive inside the file")
       ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0x7FFFFFFF}));
   CLI::App* list = app.add_subcommand("list", "list the entries of a container, archive or bank");
   list->add_option("FILE", a.files, "container, archive or bank")->required()->expected(1);
-  list->add_option("--start", a.start, "byte position of a DPMX archive inside the file")
+  list->add_option("--start", a.start, "byte position of a DPMX or DPM2 archive inside the file")
       ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0x7FFFFFFF}));
 
   if (argc > 1 && argv[1][0] != '-') {
@@ -270,7 +282,8 @@ int run(int argc, char** argv) {
     if (*encode) run_encode(a);
     if (*decode) run_decode(a);
     if (*qvx) run_qvx(a);
-    if (*dpmx) run_dpmx(a);
+    if (*dpmx) run_archive(a, false);
+    if (*dpm2) run_archive(a, true);
     if (*mask) run_mask(a, true);
     if (*unmask) run_mask(a, false);
     if (*bank) run_bank(a);

@@ -1,6 +1,7 @@
 #include "writers.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "encode.h"
@@ -117,6 +118,90 @@ Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, st
     b.insert(b.end(), record.begin(), record.end());
     pos += e.data.size();
   }
+  for (const ArchiveEntry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
+  return b;
+}
+
+void check_dpm2_name(const std::string& name) {
+  const std::size_t cut = name.rfind('/');
+  const std::size_t folder = cut == std::string::npos ? 0 : cut + 1;
+  if (name.size() == folder)
+    throw Error("entry name \"" + name + "\" has no file name after its folder");
+  if (name.find('\0') != std::string::npos) throw Error("an entry name holds a NUL byte");
+  if (name.find('\\') != std::string::npos) {
+    throw Error("entry name \"" + name + "\" holds a backslash; separate folders with '/'");
+  }
+  if (name.find("//") != std::string::npos || name[0] == '/') {
+    throw Error("entry name \"" + name + "\" has an empty folder; no request can find it");
+  }
+  if (folder > kMaxDpm2Part || name.size() - folder > kMaxDpm2Part) {
+    throw Error("entry name \"" + name +
+                "\": the folder and the file name may each be at most 259 bytes");
+  }
+  if (lower_ascii(name) != name) {
+    throw Error("entry name \"" + name +
+                "\" holds a capital letter; the reader lower-cases every request and would "
+                "never find it: give the name in lower case");
+  }
+}
+
+Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
+  if (front.size() > start) {
+    throw Error("the file in front is " + std::to_string(front.size()) +
+                " bytes, more than the start position " + std::to_string(start));
+  }
+  std::set<std::string> seen;
+  for (const ArchiveEntry& e : entries) {
+    if (!seen.insert(e.name).second) {
+      throw Error("entry name \"" + e.name + "\" is given twice; the reader only finds the first");
+    }
+  }
+  // The string table: id 0 is the empty string; each folder is stored once.
+  Bytes table{0};
+  std::map<std::string, std::uint32_t> ids{{"", 0}};
+  auto id_of = [&](const std::string& text) {
+    auto [it, added] = ids.emplace(text, static_cast<std::uint32_t>(table.size()));
+    if (added) {
+      table.insert(table.end(), text.begin(), text.end());
+      table.push_back(0);
+    }
+    return it->second;
+  };
+  std::vector<std::uint32_t> names, folders;
+  for (const ArchiveEntry& e : entries) {
+    const std::size_t cut = e.name.rfind('/');
+    const std::size_t folder = cut == std::string::npos ? 0 : cut + 1;
+    folders.push_back(id_of(e.name.substr(0, folder)));
+    names.push_back(static_cast<std::uint32_t>(table.size()));
+    table.insert(table.end(), e.name.begin() + static_cast<std::ptrdiff_t>(folder), e.name.end());
+    table.push_back(0);
+  }
+  table.resize((table.size() + 15) / 16 * 16, 0);
+  const std::uint64_t tableAt = 32 + 32 * std::uint64_t{entries.size()};
+  const std::uint64_t dataAt = tableAt + table.size();
+  std::uint64_t total = std::uint64_t{start} + dataAt;
+  for (const ArchiveEntry& e : entries) total += e.data.size();
+  check_total(total, "archive");
+
+  Bytes b(front);
+  b.resize(start, 0);
+  put_text(b, "DPM2");
+  put_le(b, entries.size(), 4);
+  put_le(b, tableAt, 4);
+  put_le(b, dataAt, 4);
+  for (int i = 0; i < 4; ++i) put_le(b, 0, 4);  // the pack's own name (none), zero, seed, salt
+  std::uint64_t pos = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    put_le(b, 1, 2);  // an entry, stored plain
+    put_le(b, 0, 2);
+    put_le(b, names[i], 4);
+    put_le(b, entries[i].data.size(), 8);
+    put_le(b, pos, 8);
+    put_le(b, folders[i], 4);
+    put_le(b, 0, 4);
+    pos += entries[i].data.size();
+  }
+  b.insert(b.end(), table.begin(), table.end());
   for (const ArchiveEntry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
   return b;
 }

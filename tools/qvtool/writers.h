@@ -34,6 +34,14 @@ struct ArchiveEntry {
 // (only the first could be found) or an archive past the plugin's signed 32-bit positions.
 Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start);
 
+// DPM2 entry names: "folder/name" (the folder up to the last '/'), as the host's packer
+// stores them: lower case, '/' between folders, each part at most 259 bytes.
+inline constexpr std::size_t kMaxDpm2Part = 259;
+void check_dpm2_name(const std::string& name);
+// The DPM2 archive (plain entries, none encrypted) at byte `start`, behind `front`, as
+// make_dpmx places it. Error for a duplicate name or past the plugin's 32-bit positions.
+Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start);
+
 // Error unless the bytes are a sound the loader takes: a RIFF WAVE image or a masked wave
 // whose chunk walk finds a format and samples.
 void check_sound(const Bytes& sound, const std::string& name);

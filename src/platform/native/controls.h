@@ -16,7 +16,10 @@ void release_tick_count();
 void set_joystick(std::uint32_t id, const JoyReading& reading);
 void unplug_joystick(std::uint32_t id);
 
-// Back to the start: clock ticks, both joysticks unplugged.
+// The file that counts as the running program (is_running_program); empty: /proc/self/exe.
+void set_program_path(const char* path);
+
+// Back to the start: clock ticks, both joysticks unplugged, the program is the test itself.
 void reset_controls();
 
 }  // namespace vsk::platform::native

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/native/controls.h"
 #include "platform/platform.h"
+#include "util/state.h"
 
 namespace vsk::platform {
 namespace {
@@ -19,8 +22,33 @@ struct NativeControls {
   std::uint32_t tick = 0;
   bool joy_attached[2] = {false, false};
   JoyReading joy[2];
+  std::string program;
 };
 NativeControls g_controls;
+
+// What a library's entry routine would do at load.
+[[gnu::constructor]] void at_load() { vsk::timers_at_load(); }
+
+// Whether the mapping that holds [at, at + bytes) has the permission letter ('r' or 'x') at
+// `column` of its flags, in every mapping it spans.
+bool mapped_with(std::uintptr_t at, std::size_t bytes, int column, char letter) {
+  if (at == 0 || bytes == 0 || at + bytes < at) return false;
+  std::FILE* f = std::fopen("/proc/self/maps", "r");
+  if (f == nullptr) return false;
+  const std::uintptr_t end = at + bytes;
+  char line[512];
+  while (at < end && std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned long lo = 0, hi = 0;
+    char perms[8] = {};
+    if (std::sscanf(line, "%lx-%lx %7s", &lo, &hi, perms) != 3) continue;
+    if (at >= lo && at < hi) {
+      if (perms[column] != letter) break;
+      at = hi;
+    }
+  }
+  std::fclose(f);
+  return at >= end;
+}
 
 // Indices 0 (scroll bar) to 30 (menu bar), as 0x00BBGGRR.
 constexpr std::uint32_t kSysColors[] = {
@@ -48,6 +76,8 @@ void set_joystick(std::uint32_t id, const JoyReading& reading) {
 void unplug_joystick(std::uint32_t id) {
   if (id <= 1) g_controls.joy_attached[id] = false;
 }
+
+void set_program_path(const char* path) { g_controls.program = path != nullptr ? path : ""; }
 
 void reset_controls() { g_controls = {}; }
 
@@ -105,6 +135,26 @@ std::uint32_t get_file_attributes(const char* name) {
   std::uint32_t bits = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) bits |= kAttrReadOnly;
   return bits;
+}
+
+std::FILE* open_read(const char* name) {
+  return name != nullptr ? std::fopen(name, "rb") : nullptr;
+}
+
+bool is_running_program(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  const char* self = g_controls.program.empty() ? "/proc/self/exe" : g_controls.program.c_str();
+  struct stat a, b;
+  if (stat(name, &a) != 0 || stat(self, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool readable(const void* p, std::size_t bytes) {
+  return mapped_with(reinterpret_cast<std::uintptr_t>(p), bytes, 0, 'r');
+}
+
+bool executable(const void* p) {
+  return mapped_with(reinterpret_cast<std::uintptr_t>(p), 1, 2, 'x');
 }
 
 }  // namespace vsk::platform
