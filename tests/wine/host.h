@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,31 @@ std::int32_t call_decorated(const char* name, Arg a1 = {}, Arg a2 = {}, Arg a3 =
 
 inline Arg addr(const void* p) { return Arg(p); }
 
+#if defined(_WIN64)
+// Memory above 4 GiB. This host's heap and stack lie below it, where an address cut to 32
+// bits would still work; the 64-bit host's own buffers need not.
+template <class T>
+struct HighAlloc {
+  using value_type = T;
+  HighAlloc() = default;
+  template <class U>
+  HighAlloc(const HighAlloc<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = VirtualAlloc(nullptr, n * sizeof(T) + 1, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN,
+                           PAGE_READWRITE);
+    if (p == nullptr || reinterpret_cast<std::uintptr_t>(p) <= 0xFFFFFFFFu) std::abort();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { VirtualFree(p, 0, MEM_RELEASE); }
+  bool operator==(const HighAlloc&) const { return true; }
+};
+template <class T>
+using HighVector = std::vector<T, HighAlloc<T>>;
+#else
+template <class T>
+using HighVector = std::vector<T>;
+#endif
+
 // Byte offsets of the fields the plugin reads in the host's screen record, and the size the
 // host gives it.
 struct Record {
@@ -71,20 +97,22 @@ struct Record {
 
 // A screen as the host lays it out: the record is bytes, every byte the plugin has no business
 // with holding a guard value; the pixel buffer is bottom-up, with guard bytes on both sides to
-// catch writes outside it.
+// catch writes outside it. On the 64-bit host both lie above 4 GiB.
 struct Screen {
   static constexpr int kGuard = 64;
   static constexpr std::uint8_t kGuardByte = 0xA5;
 
   Screen(int w, int h, int bytes_per_pixel = 1)
-      : bpp(bytes_per_pixel), mem(kGuard * 2 + std::size_t(w) * h * bytes_per_pixel, kGuardByte) {
-    std::memset(rec, kGuardByte, sizeof rec);
+      : recmem(Record::size, kGuardByte),
+        rec(recmem.data()),
+        bpp(bytes_per_pixel),
+        mem(kGuard * 2 + std::size_t(w) * h * bytes_per_pixel, kGuardByte) {
     put<std::int32_t>(Record::width, w);
     put<std::int32_t>(Record::height, h);
     put<std::uint8_t*>(Record::pixels, mem.data() + kGuard);
     put<HWND>(Record::hwnd, nullptr);
     at(0, 0);
-    std::memcpy(before, rec, sizeof rec);
+    std::memcpy(before, rec, Record::size);
     std::fill(mem.begin() + kGuard, mem.end() - kGuard, 0);
   }
   Screen(const Screen&) = delete;
@@ -98,11 +126,11 @@ struct Screen {
   void at(int x, int y) {
     put<std::int32_t>(Record::curX, x);
     put<std::int32_t>(Record::curY, y);
-    std::memcpy(before, rec, sizeof rec);
+    std::memcpy(before, rec, Record::size);
   }
   void set_hwnd(HWND h) {
     put<HWND>(Record::hwnd, h);
-    std::memcpy(before, rec, sizeof rec);
+    std::memcpy(before, rec, Record::size);
   }
   std::uint8_t* pixels() { return mem.data() + kGuard; }
   std::size_t size() const { return mem.size() - 2 * kGuard; }
@@ -119,7 +147,7 @@ struct Screen {
   bool guards_intact() const {
     for (int i = 0; i < kGuard; ++i)
       if (mem[i] != kGuardByte || mem[mem.size() - 1 - i] != kGuardByte) return false;
-    return std::memcmp(rec, before, sizeof rec) == 0;
+    return std::memcmp(rec, before, Record::size) == 0;
   }
 
   template <class T>
@@ -133,10 +161,11 @@ struct Screen {
     return v;
   }
 
-  alignas(8) std::uint8_t rec[Record::size];
+  HighVector<std::uint8_t> recmem;
+  std::uint8_t* rec;
   std::uint8_t before[Record::size];
   int bpp;
-  std::vector<std::uint8_t> mem;
+  HighVector<std::uint8_t> mem;
 };
 
 }  // namespace host

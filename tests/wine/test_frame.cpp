@@ -3,6 +3,7 @@
 
 #include "host.h"
 
+using host::addr;
 using host::call;
 using host::call_decorated;
 using host::Screen;
@@ -161,5 +162,37 @@ WTEST(frame, integers_are_their_low_32_bits) {
   CHECK(std::memcmp(plain.pixels(), junk.pixels(), plain.size()) == 0);
   CHECK(plain.px(0, 3) != 0);  // something was copied
   CHECK(junk.guards_intact());
+}
+
+// What the 64-bit host passes may lie above 4 GiB, where this host's heap and stack do not:
+// the plugin must take each kind of address whole (the screens of every test lie there too).
+WTEST(frame, addresses_above_4_gib) {
+  host::HighVector<char> ver(16, 'x');
+  CHECK_EQ(call("tazu_GetTazuVER", 0, 0, 0, addr(ver.data())), 0);
+  CHECK(std::memcmp(ver.data(), "[tazu 0.25]", 12) == 0);
+
+  // A kept byte variable and a source variable.
+  host::HighVector<std::uint8_t> target(8, 0x0F), source(8, 0xF0);
+  CHECK_EQ(call("tazu_KWSupportSet", addr(target.data())), 0);
+  CHECK_EQ(call("tazu_KWSupportXOR", addr(source.data()), 8), -(0xFF + 0xFF));
+  CHECK_EQ(target[7], 0xFF);
+  call("tazu_KWSupportSet", 0);
+
+  // A kept map and an integer array.
+  host::HighVector<std::uint8_t> map(4 * 3, 0);
+  const std::int32_t at[] = {40, 20};  // tile (2, 1)
+  host::HighVector<std::int32_t> points(at, at + 2);
+  CHECK_EQ(call("tazu_InitBGMAP", addr(map.data()), 4, 3), 0);
+  CHECK_EQ(call("tazu_SetBGMAP", 2, 1, 77), 0);
+  CHECK_EQ(map[1 * 4 + 2], 77);
+  CHECK_EQ(call("tazu_ChkBGMAP", addr(points.data()), 1, 77), -1);
+  call("tazu_InitBGMAP", 0, 0, 0);
+
+  // A string and a result variable.
+  const char name[] = "expected_exports.txt";
+  host::HighVector<char> path(name, name + sizeof name);
+  host::HighVector<std::int32_t> bits(1, -7);
+  CHECK_EQ(call("tazu_fgetattr", addr(bits.data()), addr(path.data())), 0);
+  CHECK(bits[0] != -7 && (bits[0] & 0x10) == 0);  // a file, not a folder
 }
 #endif
