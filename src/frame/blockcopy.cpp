@@ -18,9 +18,11 @@ VSK_EXPORT(tazu_gcopy) {
   if (!row_fits(4 * words, src.size()) || !row_fits(4 * words, dst.size())) return kOk;
   const Plane ps = buffer_plane(src, x, y, 4, 4);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
-  walk(words, h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    copy_words_forward(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0);
-  });
+  walk_bands(words, h, {ps, pt},
+             [&](std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1) {
+               copy_rect_words(dst.pixels + pt.at(c0, r0), pt.rowStep, src.pixels + ps.at(c0, r0),
+                               ps.rowStep, c1 - c0, r1 - r0);
+             });
   return kOk;
 }
 
@@ -34,9 +36,11 @@ VSK_EXPORT(tazu_gcopy2) {
   if (!row_fits(reg.w, src.size()) || !row_fits(reg.w, dst.size())) return kOk;
   const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
-  walk(reg.w, reg.h, {ps, pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    copy_bytes_keyed(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0, key);
-  });
+  walk_bands(reg.w, reg.h, {ps, pt},
+             [&](std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1) {
+               copy_rect_keyed(dst.pixels + pt.at(c0, r0), pt.rowStep, src.pixels + ps.at(c0, r0),
+                               ps.rowStep, c1 - c0, r1 - r0, key);
+             });
   return kOk;
 }
 
@@ -50,9 +54,10 @@ VSK_EXPORT(tazu_gcopy2e) {
   if (!row_fits(reg.w, src.size())) return kOk;  // the target side is clipped to the screen
   const Plane ps = buffer_plane(src, reg.x, reg.y, 1, 1);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
-  walk(reg.w, reg.h, {ps, pt, x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
-       [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-         copy_bytes_keyed(dst.pixels + pt.at(c0, r), src.pixels + ps.at(c0, r), c1 - c0, key);
-       });
+  walk_bands(reg.w, reg.h, {ps, pt, x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
+             [&](std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1) {
+               copy_rect_keyed(dst.pixels + pt.at(c0, r0), pt.rowStep, src.pixels + ps.at(c0, r0),
+                               ps.rowStep, c1 - c0, r1 - r0, key);
+             });
   return kOk;
 }

@@ -66,18 +66,49 @@ inline bool row_fits(std::int64_t rowBytes, std::int64_t bufferBytes) {
   return rowBytes <= bufferBytes;
 }
 
+// Rows in which every cell lies inside the plane (an exact interval).
+Range plane_full_rows(const Plane& p, std::int64_t cols, std::int64_t rows);
+
+// Calls band(r0, r1, cLo, cHi) for runs of rows, top to bottom, that have cells inside every
+// plane, [cLo, cHi) being those cells in each row of [r0, r1). The rows in which every plane
+// holds the whole row, or the same columns, come as one band: clipped once per call; only
+// rows that cross a buffer's first or last byte are worked out one by one.
+template <class F>
+void walk_bands(std::int64_t cols, std::int64_t rows, std::initializer_list<Plane> planes,
+                F&& band) {
+  if (cols <= 0 || rows <= 0) return;
+  Range rr{0, rows};
+  Range inner{0, rows};  // rows where the planes that move with the row hold every column
+  Range fixed{0, cols};  // columns allowed by the planes that do not
+  for (const Plane& p : planes) {
+    rr = intersect(rr, plane_rows(p, cols, rows));
+    if (p.rowStep == 0)
+      fixed = intersect(fixed, plane_cols(p, 0, cols));
+    else
+      inner = intersect(inner, plane_full_rows(p, cols, rows));
+  }
+  if (rr.empty() || fixed.empty()) return;
+  inner = intersect(inner, rr);
+  if (inner.empty()) inner = Range{rr.hi, rr.hi};
+  auto edge = [&](std::int64_t r) {
+    Range cr = fixed;
+    for (const Plane& p : planes)
+      if (p.rowStep != 0) cr = intersect(cr, plane_cols(p, r, cols));
+    if (!cr.empty()) band(r, r + 1, cr.lo, cr.hi);
+  };
+  for (std::int64_t r = rr.lo; r < inner.lo; ++r) edge(r);
+  if (!inner.empty()) band(inner.lo, inner.hi, fixed.lo, fixed.hi);
+  for (std::int64_t r = inner.hi; r < rr.hi; ++r) edge(r);
+}
+
 // Calls row(r, cLo, cHi) for each row, top to bottom, that has cells inside every plane;
 // [cLo, cHi) are those cells.
 template <class F>
 void walk(std::int64_t cols, std::int64_t rows, std::initializer_list<Plane> planes, F&& row) {
-  if (cols <= 0 || rows <= 0) return;
-  Range rr{0, rows};
-  for (const Plane& p : planes) rr = intersect(rr, plane_rows(p, cols, rows));
-  for (std::int64_t r = rr.lo; r < rr.hi; ++r) {
-    Range cr{0, cols};
-    for (const Plane& p : planes) cr = intersect(cr, plane_cols(p, r, cols));
-    if (!cr.empty()) row(r, cr.lo, cr.hi);
-  }
+  walk_bands(cols, rows, planes,
+             [&](std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1) {
+               for (std::int64_t r = r0; r < r1; ++r) row(r, c0, c1);
+             });
 }
 
 }  // namespace vsk

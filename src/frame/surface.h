@@ -20,8 +20,8 @@ struct Surface {
   // Bytes that may be touched; 0 when there is no usable buffer. A buffer of 2 GiB or more
   // cannot exist in the host's address space, so such a record is taken as having none.
   std::int64_t size() const {
-    if (pixels == nullptr || width <= 0 || height <= 0) return 0;
-    const std::int64_t s = stride() * height;
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride() > INT32_MAX) return 0;
+    const std::int64_t s = stride() * height;  // below 2^62
     return s <= INT32_MAX ? s : 0;
   }
   bool empty() const { return size() == 0; }

@@ -54,6 +54,12 @@ TEST(Frame_, RowAddressing) {
   TestScreen s8(320, 240);
   Surface v = surface8(s8.record());
   EXPECT_EQ(v.at(0, 10) - s8.mem.data(), (239 - 10) * 320);
+  // Records of 2 GiB or more have no usable buffer, however large their sides.
+  HostScreen huge{};
+  huge.width = huge.height = INT32_MAX;
+  huge.pixels = one.mem.data();
+  EXPECT_TRUE(surface24(&huge).empty());
+  EXPECT_TRUE(surface8(&huge).empty());
   TestScreen s24(640, 4, 3);
   Surface f = surface24(s24.record());
   EXPECT_EQ(f.at(5, 1) - s24.mem.data(), (4 - 1 - 1) * 1920 + 3 * 5);

@@ -196,3 +196,124 @@ WTEST(frame, addresses_above_4_gib) {
   CHECK(bits[0] != -7 && (bits[0] & 0x10) == 0);  // a file, not a folder
 }
 #endif
+
+namespace {
+
+// The block copies as plain loops over cells, each pixel read just before it is written, and
+// cells whose bytes fall outside a buffer left alone.
+// A host record over pixels anywhere in memory, at the offsets of this build's host.
+struct Rec {
+  using R = host::Record;
+  alignas(8) std::uint8_t b[R::size] = {};
+  template <class T>
+  T get(std::size_t at) const {
+    T v;
+    std::memcpy(&v, b + at, sizeof v);
+    return v;
+  }
+  template <class T>
+  void put(std::size_t at, T v) {
+    std::memcpy(b + at, &v, sizeof v);
+  }
+  std::uint8_t* px() const { return get<std::uint8_t*>(R::pixels); }
+  void set_px(std::uint8_t* p) { put(R::pixels, p); }
+  std::int64_t width() const { return get<std::int32_t>(R::width); }
+  std::int64_t height() const { return get<std::int32_t>(R::height); }
+  void set_size(std::int64_t w, std::int64_t h) {
+    put(R::width, static_cast<std::int32_t>(w));
+    put(R::height, static_cast<std::int32_t>(h));
+  }
+  std::int64_t size() const { return width() * height(); }
+  std::int64_t offset(std::int64_t x, std::int64_t y) const {
+    return (height() - 1 - y) * width() + x;
+  }
+  std::int32_t cur(int i) const { return get<std::int32_t>(i == 0 ? R::curX : R::curY); }
+  void at(std::int64_t x, std::int64_t y) {
+    put(R::curX, static_cast<std::int32_t>(x));
+    put(R::curY, static_cast<std::int32_t>(y));
+  }
+};
+
+void model_copy(const Rec& s, const Rec& t, std::int64_t x, std::int64_t y, std::int64_t cols,
+                std::int64_t rows, int cell, std::int64_t key, bool clipTarget) {
+  for (std::int64_t r = 0; r < rows; ++r)
+    for (std::int64_t c = 0; c < cols; ++c) {
+      const std::int64_t so = s.offset(x + c * cell, y + r);
+      const std::int64_t tx = t.cur(0) + c * cell, ty = t.cur(1) + r;
+      const std::int64_t to = t.offset(tx, ty);
+      if (so < 0 || so + cell > s.size() || to < 0 || to + cell > t.size()) continue;
+      if (clipTarget && (tx < 0 || tx >= t.width() || ty < 0 || ty >= t.height())) continue;
+      std::uint8_t v[4];
+      std::memcpy(v, s.px() + so, cell);
+      if (cell == 1 && key >= 0 && v[0] == key) continue;
+      std::memcpy(t.px() + to, v, cell);
+    }
+}
+
+}  // namespace
+
+// Screens laid over one block of memory, so that source and target overlap in every way the
+// host can arrange; each copy must equal the plain loop byte for byte.
+WTEST(frame, block_copies_match_plain_loops_on_overlapping_screens) {
+  std::uint32_t seed = 4321;
+  auto rnd = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  host::HighVector<std::uint8_t> mem(1 << 17), want;
+  for (int round = 0; round < 1500; ++round) {
+    for (auto& b : mem) b = static_cast<std::uint8_t>(rnd(4) == 0 ? 5 : rnd(256));
+    Rec s, t;
+    const bool big = round % 4 == 0;
+    const std::uint32_t sw = 1 + rnd(big ? 320 : 40);
+    const std::uint32_t sh = 1 + rnd(big ? 100 : 40);
+    const std::uint32_t tw = rnd(3) == 0 ? sw : 1 + rnd(big ? 320 : 40);
+    const std::uint32_t th = 1 + rnd(big ? 100 : 40);
+    s.set_size(sw, sh);
+    t.set_size(tw, th);
+    const std::uint32_t so = 100 + rnd(1 << 15);
+    const std::uint32_t to = rnd(2) ? so + rnd(200) - 100 : rnd(1 << 16);
+    s.set_px(mem.data() + so);
+    t.set_px(mem.data() + to);
+    const std::int32_t tx = static_cast<std::int32_t>(rnd(sw + 8)) - 4;
+    const std::int32_t ty = static_cast<std::int32_t>(rnd(th + 8)) - 4;
+    t.at(tx, ty);
+    const std::int32_t x = static_cast<std::int32_t>(rnd(sw + 8)) - 4;
+    const std::int32_t y = static_cast<std::int32_t>(rnd(sh + 8)) - 4;
+    const std::int32_t w = static_cast<std::int32_t>(rnd(rnd(4) == 0 ? sw * 2 + 2 : sw + 1));
+    const std::int32_t h = static_cast<std::int32_t>(rnd(sh + 4));
+    if (rnd(2)) {  // the same screen, the target a little beside the source
+      t.set_size(sw, sh);
+      t.set_px(s.px());
+      const std::int32_t dx = static_cast<std::int32_t>(rnd(161)) - 80;
+      t.at(x + dx, y + static_cast<std::int32_t>(rnd(3)) - 1);
+    }
+    const std::int32_t key = rnd(3) == 0 ? -1 : 5;
+    const int which = round % 3;
+    want = mem;
+    // The model works on `want`, the DLL on `mem`.
+    Rec ms = s, mt = t;
+    ms.set_px(want.data() + so);
+    mt.set_px(want.data() + (t.px() - mem.data()));
+    call("tazu_fset", host::addr(s.b));
+    call("tazu_tset", host::addr(t.b));
+    call("tazu_copyset", static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+         static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    if (which == 0) {
+      call("tazu_gcopy", static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+           static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+      // A row longer than a whole buffer cannot lie on a screen: left alone.
+      if (4 * (w / 4) <= s.size() && 4 * (w / 4) <= t.size())
+        model_copy(ms, mt, x, y, w / 4, h, 4, -1, false);
+    } else {
+      call(which == 1 ? "tazu_gcopy2" : "tazu_gcopy2e", static_cast<std::uint32_t>(key));
+      if (w <= s.size() && (which == 2 || w <= t.size()))
+        model_copy(ms, mt, x, y, w, h, 1, key, which == 2);
+    }
+    if (mem != want) {
+      host::check(false, "copy == plain loop", __FILE__, __LINE__,
+                  "round " + std::to_string(round));
+      return;
+    }
+  }
+}
