@@ -56,6 +56,9 @@ extern std::uint32_t g_chibi_fail_alloc;
 // bytes, its top-left pixel at (x, y). Bytes that would fall outside the buffer are skipped.
 void chibi_expand(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
                   std::int32_t dstHeight, std::int32_t x, std::int32_t y);
+// The same, item by item and byte by byte in the stream's order.
+void chibi_expand_ref(const ChibiSlot& s, std::uint8_t* dst, std::int32_t dstWidth,
+                      std::int32_t dstHeight, std::int32_t x, std::int32_t y);
 
 // Copies a filled background slot no larger than the target into the target's buffer.
 void chibi_copyslot(std::int32_t background, std::int32_t target);
