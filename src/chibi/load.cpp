@@ -16,22 +16,21 @@ namespace vsk {
 namespace {
 
 // A 32-bit word of the file at a position that may lie beyond what a read can address.
-bool read_word(const char* name, std::int64_t pos, std::uint32_t& out) {
+bool read_word(DpmSource& src, std::int64_t pos, std::uint32_t& out) {
   if (pos < INT32_MIN || pos > INT32_MAX) return false;
-  return dpm_read_u32(name, static_cast<std::int32_t>(pos), out);
+  return src.read_u32(static_cast<std::int32_t>(pos), out);
 }
 
 // Fills the (released) slot n from the QV block at byte `at` of the named file, whose magic
 // has passed the range test.
-std::int32_t load_block(std::int32_t n, const char* name, std::int32_t at,
-                        std::int32_t background) {
+std::int32_t load_block(std::int32_t n, DpmSource& src, std::int32_t at, std::int32_t background) {
   ChibiSlot& s = g_chibi[n];
   std::uint32_t dataSize = 0;
   std::uint32_t w = 0;
   std::uint32_t h = 0;
   const std::int64_t pos = at;
-  if (!read_word(name, pos + 4, dataSize) || !read_word(name, pos + 8, w) ||
-      !read_word(name, pos + 12, h))
+  if (!read_word(src, pos + 4, dataSize) || !read_word(src, pos + 8, w) ||
+      !read_word(src, pos + 12, h))
     return fail(kFailGeneral);  // a header cut short is a failed read
   s.width = static_cast<std::int32_t>(w);
   s.height = static_cast<std::int32_t>(h);
@@ -41,7 +40,7 @@ std::int32_t load_block(std::int32_t n, const char* name, std::int32_t at,
     return fail(kFailNoMemory);
   }
   std::int64_t held = 0;
-  std::uint8_t* block = qv_read_block(name, at, dataSize, held, chibi_alloc);
+  std::uint8_t* block = qv_read_block(src, at, dataSize, held, chibi_alloc);
   if (block == nullptr) {
     // No half-made slot is left behind.
     chibi_release(n);
@@ -83,11 +82,12 @@ VSK_EXPORT(chibi_LoadQV) {
   const std::int32_t n = arg::integer(a1);
   const char* name = arg::text(a2);
   dpm_open(arg::text(a4));
+  DpmSource src{name};
   std::uint32_t magic = 0;
-  if (!dpm_read_u32(name, 0, magic) || !qv_magic_in_range(magic)) return kOk;
+  if (!src.read_u32(0, magic) || !qv_magic_in_range(magic)) return kOk;
   if (!chibi_in_range(n)) return kOk;
   chibi_release(n);
-  return load_block(n, name, 0, arg::integer(a3));
+  return load_block(n, src, 0, arg::integer(a3));
 }
 
 VSK_EXPORT(chibi_LoadQVX) {
@@ -95,15 +95,16 @@ VSK_EXPORT(chibi_LoadQVX) {
   const std::int32_t n = arg::integer(a1);
   const char* name = arg::text(a2);
   const std::int32_t index = arg::integer(a3);
+  DpmSource src{name};
   std::uint32_t word = 0;
-  if (!dpm_read_u32(name, 0, word) || word != kQvxMagic) return kOk;
-  if (!dpm_read_u32(name, 4, word)) return fail(kFailGeneral);
+  if (!src.read_u32(0, word) || word != kQvxMagic) return kOk;
+  if (!src.read_u32(4, word)) return fail(kFailGeneral);
   if (index < 0 || index >= static_cast<std::int32_t>(word)) return fail(kFailGeneral);
   if (!chibi_in_range(n)) return kOk;
   chibi_release(n);
   std::uint32_t entry = 0;
-  if (!read_word(name, 8 + std::int64_t{4} * index, entry)) return fail(kFailGeneral);
+  if (!read_word(src, 8 + std::int64_t{4} * index, entry)) return fail(kFailGeneral);
   const auto at = static_cast<std::int32_t>(entry);
-  if (!read_word(name, at, word) || !qv_magic_in_range(word)) return kOk;
-  return load_block(n, name, at, arg::integer(a4));
+  if (!read_word(src, at, word) || !qv_magic_in_range(word)) return kOk;
+  return load_block(n, src, at, arg::integer(a4));
 }

@@ -1,9 +1,9 @@
-// The packed-data archive reader. Every file is opened, read and closed within one call.
+// The packed-data archive reader. Every file is opened, read and closed within one call, and
+// opened once for all the reads of that call.
 #include "formats/dpm.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,26 +56,13 @@ std::int32_t parse_decimal(const char* s) {
   return v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
 }
 
-// Seeks to an absolute position; positions a 32-bit stream offset cannot hold fail.
-bool seek_to(std::FILE* f, std::int64_t pos) {
-  if (pos < 0 || pos > INT32_MAX) return false;
-  return std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0;
-}
+// Positions a 32-bit stream offset can hold; reads from any other read nothing.
+bool seekable(std::int64_t pos) { return pos >= 0 && pos <= INT32_MAX; }
 
-// Up to `wanted` bytes from `pos` of an open stream; closes it.
-std::int32_t read_close(std::FILE* f, void* dst, std::int32_t wanted, std::int64_t pos, bool seek) {
-  std::int32_t got = 0;
-  if (wanted > 0 && (!seek || seek_to(f, pos)))
-    got = static_cast<std::int32_t>(std::fread(dst, 1, static_cast<std::size_t>(wanted), f));
-  std::fclose(f);
-  return got;
-}
-
-// The file's length, or -1.
-std::int64_t file_length(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  const long n = std::ftell(f);
-  return n < 0 ? -1 : std::int64_t{n};
+// Up to `wanted` bytes from `pos` of an open file.
+std::int32_t read_at(platform::InputFile& f, void* dst, std::int32_t wanted, std::int64_t pos) {
+  if (wanted <= 0 || !seekable(pos)) return 0;
+  return static_cast<std::int32_t>(f.read_at(pos, dst, wanted));
 }
 
 // A request split as the host splits it: the folder up to and with the last separator, then
@@ -109,24 +96,21 @@ const char* table_text(const BoundedReader& table, std::uint32_t id) {
   return reinterpret_cast<const char*>(p);
 }
 
-// Looks the request up in the open DPM2 archive: the first entry whose folder and name equal
-// it wins. It is found only when its data lie inside the file and it is stored plain; an
-// encrypted entry needs the host's reader, so it counts as not in the archive.
-int dpm2_find(const char* name) {
+// Looks the request up in the open DPM2 archive, opened into `f`: the first entry whose
+// folder and name equal it wins. It is found only when its data lie inside the file and it is
+// stored plain; an encrypted entry needs the host's reader, so it counts as not in the archive.
+int dpm2_lookup(const char* name, platform::InputFile& f) {
   Request req;
   if (!split_request(name, req)) return -1;
-  std::FILE* f = platform::open_read(g_dpm.archivePath);
-  if (f == nullptr) return -1;
-  const std::int64_t length = file_length(f);
+  if (!f.open(g_dpm.archivePath)) return -1;
+  const std::int64_t length = f.length();
   const std::int64_t dirStart = std::int64_t{g_dpm.archiveStart} + kDpm2Header;
   // Entries and string table, as far as the file holds them now.
   const std::int64_t dirBytes = std::min(std::int64_t{g_dpm.dataBase}, length) - dirStart;
   auto* dir = static_cast<std::uint8_t*>(
       dirBytes > 0 && length >= 0 ? std::malloc(static_cast<std::size_t>(dirBytes)) : nullptr);
   std::int64_t held = 0;
-  if (dir != nullptr && seek_to(f, dirStart))
-    held = static_cast<std::int64_t>(std::fread(dir, 1, static_cast<std::size_t>(dirBytes), f));
-  std::fclose(f);
+  if (dir != nullptr && seekable(dirStart)) held = f.read_at(dirStart, dir, dirBytes);
   if (dir == nullptr) return -1;
 
   const BoundedReader entries{
@@ -171,11 +155,8 @@ int dpm2_find(const char* name) {
 // Opens a DPM2 archive whose 32-byte header has been read, once every bound holds:
 // 32 + 32 x count <= string table <= data area <= what the file holds from the archive's
 // start, and the data area below 2^31.
-int dpm2_open(std::int32_t start, const std::uint8_t* header) {
-  std::FILE* f = platform::open_read(g_dpm.archivePath);
-  if (f == nullptr) return -1;
-  const std::int64_t length = file_length(f);
-  std::fclose(f);
+int dpm2_open(std::int32_t start, const std::uint8_t* header, platform::InputFile& f) {
+  const std::int64_t length = f.length();
   const BoundedReader h{header, kDpm2Header};
   std::uint32_t count = 0, table = 0, data = 0;
   h.u32(4, count);
@@ -195,14 +176,8 @@ int dpm2_open(std::int32_t start, const std::uint8_t* header) {
   return 0;
 }
 
-// Through the host's reader, bounded by the length it reports and by what was asked. The host
-// takes a writable name: it gets a copy (a name too long for the copy is a failed read).
-std::int32_t host_read(const char* name, void* dst, std::int32_t wanted, std::int32_t start) {
-  char copy[1024];
-  const std::size_t len = std::strlen(name);
-  if (len >= sizeof copy) return -1;
-  std::memcpy(copy, name, len + 1);
-  const int length = g_dpmHost.size(copy);
+// Through the host's reader, bounded by the length it reported and by what was asked.
+std::int32_t host_read(char* copy, int length, void* dst, std::int32_t wanted, std::int32_t start) {
   if (length < 0) return -1;
   const std::int32_t pos = start > 0 ? start : 0;
   if (wanted <= 0 || pos >= length) return 0;
@@ -220,6 +195,48 @@ bool record_matches(const std::uint8_t* rec, const char* request) {
     if (rec[i] == 0) return true;
   }
   return false;
+}
+
+// Looks the request up in the open DPMX archive, opened into `f`: the first record whose name
+// equals it, lower-cased, wins.
+int dpmx_lookup(const char* name, platform::InputFile& f) {
+  // No stored name can be this long; the request buffer holds no more.
+  const std::size_t len = std::strlen(name);
+  if (len > kNameMax) return -1;
+  char request[kNameMax + 1];
+  for (std::size_t i = 0; i <= len; ++i) {
+    const char c = name[i];
+    request[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+
+  if (!f.open(g_dpm.archivePath)) return -1;
+  const std::int64_t first = std::int64_t{g_dpm.archiveStart} + 16;
+  if (!seekable(first)) return -1;
+  // The records a block at a time; records past the end of the file match nothing.
+  constexpr std::int32_t kBlockRecords = 128;
+  std::uint8_t block[kBlockRecords * kRecordBytes];
+  for (std::int32_t i = 0; i < g_dpm.entryCount;) {
+    const std::int32_t want = std::min(kBlockRecords, g_dpm.entryCount - i);
+    const std::int64_t got =
+        f.read_at(first + std::int64_t{i} * kRecordBytes, block, std::int64_t{want} * kRecordBytes);
+    const std::int64_t whole = got / kRecordBytes;
+    for (std::int64_t r = 0; r < whole; ++r) {
+      const std::uint8_t* rec = block + r * kRecordBytes;
+      if (record_matches(rec, request)) {
+        g_dpm.entryStart = le32(rec + 24);
+        return 0;
+      }
+    }
+    if (whole < want) break;
+    i += want;
+  }
+  return -1;
+}
+
+// Looks the request up in the open archive, opened into `f`.
+int lookup(const char* name, platform::InputFile& f) {
+  if (name == nullptr) return -1;
+  return g_dpm.format == kDpm2 ? dpm2_lookup(name, f) : dpmx_lookup(name, f);
 }
 
 }  // namespace
@@ -253,10 +270,10 @@ int dpm_open(char* text) {
   // The host's own packed data: the host reads them, encrypted or not, in any format.
   if (g_dpmHost.read != nullptr && platform::is_running_program(g_dpm.archivePath)) return -1;
 
-  std::FILE* f = platform::open_read(g_dpm.archivePath);
-  if (f == nullptr) return -1;
+  platform::InputFile f;
+  if (!f.open(g_dpm.archivePath)) return -1;
   std::uint8_t header[kDpm2Header];
-  const std::int32_t got = read_close(f, header, sizeof header, start, start > 0);
+  const std::int32_t got = read_at(f, header, sizeof header, start);
   // A header that is not all there is no archive; none of its words is taken.
   if (got < 16) {
     g_dpm.entryCount = 0;
@@ -267,7 +284,7 @@ int dpm_open(char* text) {
       g_dpm.entryCount = 0;
       return -1;
     }
-    return dpm2_open(start, header);
+    return dpm2_open(start, header, f);
   }
   g_dpm.dataBase = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) +
                                              static_cast<std::uint32_t>(le32(header + 4)));
@@ -281,63 +298,67 @@ int dpm_open(char* text) {
 void dpm_close() { g_dpm = {}; }
 
 int dpm_find(const char* name) {
-  if (name == nullptr) return -1;
-  if (g_dpm.format == kDpm2) return dpm2_find(name);
-  // No stored name can be this long; the request buffer holds no more.
-  const std::size_t len = std::strlen(name);
-  if (len > kNameMax) return -1;
-  char request[kNameMax + 1];
-  for (std::size_t i = 0; i <= len; ++i) {
-    const char c = name[i];
-    request[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  platform::InputFile f;
+  return lookup(name, f);
+}
 
-  std::FILE* f = platform::open_read(g_dpm.archivePath);
-  if (f == nullptr) return -1;
-  int result = -1;
-  if (seek_to(f, std::int64_t{g_dpm.archiveStart} + 16)) {
-    std::uint8_t rec[kRecordBytes];
-    for (std::int32_t i = 0; i < g_dpm.entryCount; ++i) {
-      // Records past the end of the file match nothing.
-      if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
-      if (record_matches(rec, request)) {
-        g_dpm.entryStart = le32(rec + 24);
-        result = 0;
-        break;
-      }
-    }
+void DpmSource::resolve() {
+  kind_ = Kind::kMissing;
+  if (g_dpm.isOpen == 1 && lookup(name_, file_) == 0) {
+    // An entry reads like a file of its own (DPM2: of its own size); DPMX entries may run on
+    // into what follows them.
+    entryAt_ = std::int64_t{g_dpm.dataBase} + g_dpm.entryStart;
+    entrySize_ = g_dpm.entrySize;
+    kind_ = Kind::kEntry;
+    return;
   }
-  std::fclose(f);
-  return result;
+  file_.close();
+  if (name_ == nullptr) return;
+  if (g_dpmHost.read != nullptr) {
+    // A name too long for the copy is a failed read.
+    const std::size_t len = std::strlen(name_);
+    if (len >= sizeof hostName_) return;
+    std::memcpy(hostName_, name_, len + 1);
+    hostLength_ = g_dpmHost.size(hostName_);
+    kind_ = Kind::kHost;
+    return;
+  }
+  if (file_.open(name_)) kind_ = Kind::kFile;
+}
+
+std::int32_t DpmSource::read(void* dst, std::int32_t wanted, std::int32_t start) {
+  if (kind_ == Kind::kUnresolved) resolve();
+  switch (kind_) {
+    case Kind::kEntry:
+      if (g_dpm.format == kDpm2) {
+        const std::int32_t pos = start > 0 ? start : 0;
+        const std::int32_t n = pos < entrySize_ ? std::min(wanted, entrySize_ - pos) : 0;
+        return read_at(file_, dst, n, entryAt_ + pos);
+      }
+      return read_at(file_, dst, wanted, entryAt_ + start);
+    case Kind::kHost:
+      return host_read(hostName_, hostLength_, dst, wanted, start);
+    case Kind::kFile:
+      // A start of 0 or less reads from the beginning.
+      return read_at(file_, dst, wanted, start > 0 ? start : 0);
+    default:
+      return -1;
+  }
+}
+
+bool DpmSource::read_u32(std::int32_t start, std::uint32_t& out) {
+  std::uint8_t b[4];
+  if (read(b, 4, start) != 4) return false;
+  out = static_cast<std::uint32_t>(le32(b));
+  return true;
 }
 
 std::int32_t dpm_read(const char* name, void* dst, std::int32_t wanted, std::int32_t start) {
-  if (g_dpm.isOpen == 1 && dpm_find(name) == 0) {
-    std::FILE* f = platform::open_read(g_dpm.archivePath);
-    if (f == nullptr) return -1;
-    if (g_dpm.format == kDpm2) {
-      // An entry reads like a file of its own size.
-      const std::int32_t pos = start > 0 ? start : 0;
-      const std::int32_t n = pos < g_dpm.entrySize ? std::min(wanted, g_dpm.entrySize - pos) : 0;
-      return read_close(f, dst, n, std::int64_t{g_dpm.dataBase} + g_dpm.entryStart + pos, true);
-    }
-    // Positions outside the file's 32-bit range read nothing.
-    const std::int64_t pos =
-        std::int64_t{g_dpm.dataBase} + std::int64_t{g_dpm.entryStart} + std::int64_t{start};
-    return read_close(f, dst, wanted, pos, true);
-  }
-  if (name == nullptr) return -1;
-  if (g_dpmHost.read != nullptr) return host_read(name, dst, wanted, start);
-  std::FILE* f = platform::open_read(name);
-  if (f == nullptr) return -1;
-  return read_close(f, dst, wanted, start, start > 0);
+  return DpmSource{name}.read(dst, wanted, start);
 }
 
 bool dpm_read_u32(const char* name, std::int32_t start, std::uint32_t& out) {
-  std::uint8_t b[4];
-  if (dpm_read(name, b, 4, start) != 4) return false;
-  out = static_cast<std::uint32_t>(le32(b));
-  return true;
+  return DpmSource{name}.read_u32(start, out);
 }
 
 }  // namespace vsk

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace vsk {
 
 inline constexpr std::int32_t kDpmx = 1;
@@ -56,5 +58,30 @@ std::int32_t dpm_read(const char* name, void* dst, std::int32_t wanted, std::int
 
 // One little-endian 32-bit word at `start`; false unless all four bytes were read.
 bool dpm_read_u32(const char* name, std::int32_t start, std::uint32_t& out);
+
+// The named data for the several reads of one call: looked up in the archive and opened
+// once, at the first read, and closed when it goes. Each read returns what dpm_read returns
+// for the same arguments, the lookup and the open being those of that first read.
+class DpmSource {
+ public:
+  explicit DpmSource(const char* name) : name_(name) {}
+  DpmSource(const DpmSource&) = delete;
+  DpmSource& operator=(const DpmSource&) = delete;
+
+  std::int32_t read(void* dst, std::int32_t wanted, std::int32_t start);
+  bool read_u32(std::int32_t start, std::uint32_t& out);
+
+ private:
+  enum class Kind { kUnresolved, kMissing, kEntry, kHost, kFile };
+  void resolve();
+
+  const char* name_;
+  Kind kind_ = Kind::kUnresolved;
+  platform::InputFile file_;
+  std::int64_t entryAt_ = 0;    // archive entries: absolute position of the entry's data
+  std::int32_t entrySize_ = 0;  // DPM2 entries: their size
+  int hostLength_ = -1;         // the host's reader: the length it reported
+  char hostName_[1024] = {};    // the host takes a writable name: it gets this copy
+};
 
 }  // namespace vsk

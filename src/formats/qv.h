@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "formats/dpm.h"
 #include "frame/host_screen.h"
 
 namespace vsk {
@@ -20,13 +21,16 @@ inline bool qv_magic_in_range(std::uint32_t magic) {
 // pixels, curX and curY of the surface; never writes outside its buffer. A null block or an
 // unknown magic draws nothing.
 void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
+// The same with every stretch of pixels clipped on its own, wherever the image lies: the
+// reference for the unclipped walk qv_decode takes when the whole image lies in the buffer.
+void qv_decode_ref(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
 
 // Allocates `dataSize` bytes (at least one) with `alloc` (std::malloc by default) and reads
-// them from `pos` of the named entry or file through dpm_read; `held` gets the count actually
-// read (0 when none could be). Null when the block cannot be allocated, which includes every
-// size of 2 GiB or more. Free with std::free.
+// them from `pos` of the named entry or file; `held` gets the count actually read (0 when
+// none could be). Null when the block cannot be allocated, which includes every size of
+// 2 GiB or more. Free with std::free.
 using QvAlloc = void* (*)(std::int64_t bytes);
-std::uint8_t* qv_read_block(const char* name, std::int32_t pos, std::uint32_t dataSize,
+std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t dataSize,
                             std::int64_t& held, QvAlloc alloc = nullptr);
 
 }  // namespace vsk

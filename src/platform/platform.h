@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace vsk::platform {
 
@@ -33,10 +32,31 @@ bool set_file_attributes(const char* name, std::uint32_t bits);
 // kInvalidAttributes when the file cannot be examined.
 std::uint32_t get_file_attributes(const char* name);
 
-// Opens a file for reading ("rb"). A name that does not open as given and is valid UTF-8 with
-// bytes beyond ASCII is opened as UTF-8 (the host's UTF-8 runtimes pass such names).
-std::FILE* open_read(const char* name);
-// True when the name (taken as open_read takes it) is the running program's own file.
+// A file opened for reading, closed when it goes: one open serves every read of a call. A
+// name that does not open as given and is valid UTF-8 with bytes beyond ASCII is opened as
+// UTF-8 (the host's UTF-8 runtimes pass such names).
+class InputFile {
+ public:
+  InputFile() = default;
+  explicit InputFile(const char* name) { open(name); }
+  ~InputFile() { close(); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Closes what was open, then opens the name; false when it cannot be opened.
+  bool open(const char* name);
+  void close();
+  bool is_open() const { return handle_ != nullptr; }
+  // Up to n bytes from byte pos (pos >= 0) on: the count read, short at the end of the file.
+  std::int64_t read_at(std::int64_t pos, void* dst, std::int64_t n);
+  // The file's length, or -1 when the C run-time's streams could not tell it.
+  std::int64_t length();
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// True when the name (taken as InputFile takes it) is the running program's own file.
 bool is_running_program(const char* name);
 
 // Plausibility of addresses a host hands over: `bytes` readable bytes at p, or code at p.

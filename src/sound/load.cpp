@@ -136,21 +136,22 @@ VSK_EXPORT(tazu_dsloadB) {
   if (slot == nullptr) return status;
   const char* name = arg::text(a1);
   const std::int32_t number = arg::integer(a2);
+  DpmSource src{name};
   std::uint32_t magic = 0, count = 0, record = 0, size = 0;
-  if (!dpm_read_u32(name, 0, magic) || magic != kBankMagic) return fail(kFailGeneral);
-  if (!dpm_read_u32(name, 4, count)) return fail(kFailGeneral);
+  if (!src.read_u32(0, magic) || magic != kBankMagic) return fail(kFailGeneral);
+  if (!src.read_u32(4, count)) return fail(kFailGeneral);
   if (number < 0 || number >= static_cast<std::int32_t>(count)) return fail(kFailGeneral);
   // Positions are 32-bit; a table entry or record beyond them cannot be read.
   const std::int64_t entry = 8 + 4 * std::int64_t{number};
   if (entry > INT32_MAX) return fail(kFailGeneral);
-  if (!dpm_read_u32(name, static_cast<std::int32_t>(entry), record)) return fail(kFailGeneral);
+  if (!src.read_u32(static_cast<std::int32_t>(entry), record)) return fail(kFailGeneral);
   const auto at = static_cast<std::int32_t>(record);
   if (at > INT32_MAX - 4) return fail(kFailGeneral);
-  if (!dpm_read_u32(name, at, size)) return fail(kFailGeneral);
+  if (!src.read_u32(at, size)) return fail(kFailGeneral);
   const auto length = static_cast<std::int32_t>(size);
   if (length <= 0) return fail(kFailGeneral);
   std::uint8_t* block = block_alloc(length);
   if (block == nullptr) return fail(kFailGeneral);
-  const std::int32_t got = dpm_read(name, block, length, at + 4);
+  const std::int32_t got = src.read(block, length, at + 4);
   return load_into(slot, block, got);
 }

@@ -248,6 +248,42 @@ TEST_F(Dpm, DirectoryShorterThanItsCount) {
   EXPECT_EQ(dpm_find("title.qv"), -1);
 }
 
+// The directory is read a block of records at a time: entries in later blocks are found, the
+// first of two equal names wins across a block's end, and a record cut short in a later
+// block ends the scan there.
+TEST_F(Dpm, LongDirectories) {
+  Dpmx d;
+  for (int i = 0; i < 300; ++i)
+    d.entries.push_back({"e" + std::to_string(i), bytes_of("d" + std::to_string(i))});
+  d.entries[200].name = "e100";
+  ASSERT_TRUE(write_file("long.bin", fixture::placed_at(100, fixture::dpmx(d), {})));
+  ASSERT_EQ(open("long.bin,100"), 0);
+  for (int i : {0, 127, 128, 255, 256, 299}) {
+    SCOPED_TRACE(i);
+    const std::string want = "d" + std::to_string(i);
+    EXPECT_EQ(read(("e" + std::to_string(i)).c_str(), static_cast<std::int32_t>(want.size()), 0),
+              want);
+  }
+  EXPECT_EQ(read("e100", 4, 0), "d100");
+  EXPECT_EQ(read("e200", 4, 0), "<-1>");  // not in the archive, and no plain file
+  // Several reads through one source give what separate reads give.
+  DpmSource src{"e127"};
+  for (auto [wanted, start] : {std::pair{4, 0}, {2, 1}, {0, 0}, {8, -3}, {3, 1 << 20}}) {
+    std::string a(8, '\0'), b(8, '\0');
+    EXPECT_EQ(src.read(a.data(), wanted, start), dpm_read("e127", b.data(), wanted, start));
+    EXPECT_EQ(a, b);
+  }
+
+  g_dpm = {};
+  Bytes cut = fixture::dpmx(d);
+  cut.resize(16 + 260 * 32 + 20);  // records 0 to 259 whole, 260 cut short
+  ASSERT_TRUE(write_file("cut.bin", cut));
+  ASSERT_EQ(open("cut.bin"), 0);
+  EXPECT_EQ(dpm_find("e259"), 0);
+  EXPECT_EQ(dpm_find("e260"), -1);
+  EXPECT_EQ(dpm_find("e299"), -1);
+}
+
 TEST_F(Dpm, HostilePositionsReadNothing) {
   Dpmx d = pack_archive();
   Bytes b = fixture::dpmx(d);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,58 @@ TEST(QvDecode, HostileSizesCostOnlyWhatLandsInside) {
       }
     }
   }
+}
+
+// Where the whole image lies in the buffer, the decoder walks it without clipping: it must
+// draw what the walk that clips every stretch draws, for random streams of every variant
+// (literals, runs that cross lines or pass the pixel count, chains that stop early, blocks cut
+// short) at placements inside, on the edges of and beyond the buffer.
+TEST(QvDecode, UnclippedWalkEqualsTheClippedOne) {
+  std::mt19937 rng(15);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char* magics[] = {"QV00", "QV01", "QV10", "QV11"};
+  int inside = 0;
+  for (int iter = 0; iter < 4000; ++iter) {
+    Qv q;
+    q.magic = magics[iter % 4];
+    const bool skips = q.magic[2] == '1';
+    q.width = pick(1, 12);
+    q.height = pick(1, 9);
+    const int total = q.width * q.height;
+    for (int placed = 0; placed < total + 4;) {
+      const int n = pick(1, std::max(2, total / 2));
+      if (pick(0, 2) == 0) {
+        Bytes lit(static_cast<std::size_t>(n));
+        for (auto& b : lit) b = static_cast<std::uint8_t>(pick(0, 15));
+        q.items.push_back(px(lit));
+      } else {
+        q.items.push_back(skips ? skip(static_cast<std::uint32_t>(n))
+                                : fill(pick(0, 15), static_cast<std::uint32_t>(n)));
+        if (pick(0, 15) == 0) q.items.back().next = pick(0, 40);  // a chain that goes astray
+      }
+      placed += n;
+    }
+    Bytes block = fixture::qv(q);
+    if (pick(0, 7) == 0) block.resize(static_cast<std::size_t>(pick(19, int(block.size()))));
+    const int sw = q.height == 1 ? pick(1, 14) : pick(q.width, q.width + 4);
+    const int sh = pick(1, 12);
+    const int x = pick(-3, sw + 1), y = pick(-3, sh + 1);
+    const std::int64_t lowest = std::int64_t{sh - 1 - y - (q.height - 1)} * sw + x;
+    const std::int64_t highest = std::int64_t{sh - 1 - y} * sw + x + q.width - 1;
+    inside += lowest >= 0 && highest < std::int64_t{sw} * sh;
+
+    TestScreen fast(sw, sh), ref(sw, sh);
+    fast.fill_pattern(static_cast<std::uint8_t>(iter));
+    ref.fill_pattern(static_cast<std::uint8_t>(iter));
+    fast.at(x, y);
+    ref.at(x, y);
+    const auto held = static_cast<std::int64_t>(block.size());
+    qv_decode(fast.record(), block.data(), held);
+    qv_decode_ref(ref.record(), block.data(), held);
+    ASSERT_EQ(fast.mem, ref.mem) << q.magic << " " << q.width << "x" << q.height << " on " << sw
+                                 << "x" << sh << " at (" << x << ", " << y << "), case " << iter;
+  }
+  EXPECT_GT(inside, 500);  // the unclipped walk was taken often enough to count
 }
 
 class QvLoad : public ::testing::Test {

@@ -137,8 +137,30 @@ std::uint32_t get_file_attributes(const char* name) {
   return bits;
 }
 
-std::FILE* open_read(const char* name) {
-  return name != nullptr ? std::fopen(name, "rb") : nullptr;
+bool InputFile::open(const char* name) {
+  close();
+  if (name == nullptr) return false;
+  handle_ = std::fopen(name, "rb");
+  return handle_ != nullptr;
+}
+
+void InputFile::close() {
+  if (handle_ != nullptr) std::fclose(static_cast<std::FILE*>(handle_));
+  handle_ = nullptr;
+}
+
+std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
+  auto* f = static_cast<std::FILE*>(handle_);
+  if (f == nullptr || pos < 0 || n <= 0 || std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0)
+    return 0;
+  return static_cast<std::int64_t>(std::fread(dst, 1, static_cast<std::size_t>(n), f));
+}
+
+std::int64_t InputFile::length() {
+  auto* f = static_cast<std::FILE*>(handle_);
+  if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long n = std::ftell(f);
+  return n < 0 ? -1 : std::int64_t{n};
 }
 
 bool is_running_program(const char* name) {

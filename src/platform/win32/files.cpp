@@ -2,8 +2,9 @@
 // valid UTF-8 beyond ASCII, the same name through the wide API, as the UTF-8 runtimes mean it.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
@@ -34,13 +35,60 @@ HANDLE query_handle(const char* name) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// As the C run-time's streams open for "rb": read access, others may read and write. Through
+// Win32 directly, since under Wine every stream open costs extra rounds with the server.
+HANDLE open_handle(const char* name) {
+  return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE open_handle(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
-std::FILE* open_read(const char* name) {
-  if (name == nullptr) return nullptr;
-  if (std::FILE* f = std::fopen(name, "rb")) return f;
-  const std::vector<wchar_t> w = utf8_name(name);
-  return w.empty() ? nullptr : _wfopen(w.data(), L"rb");
+bool InputFile::open(const char* name) {
+  close();
+  if (name == nullptr || name[0] == '\0') return false;
+  HANDLE h = open_handle(name);
+  if (h == INVALID_HANDLE_VALUE) {
+    const std::vector<wchar_t> w = utf8_name(name);
+    if (w.empty()) return false;
+    h = open_handle(w.data());
+    if (h == INVALID_HANDLE_VALUE) return false;
+  }
+  handle_ = h;
+  return true;
+}
+
+void InputFile::close() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
+  if (handle_ == nullptr || pos < 0 || n <= 0) return 0;
+  LARGE_INTEGER at;
+  at.QuadPart = pos;
+  if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return 0;
+  // As a stream read: on until the count is in, the file ends or a read fails.
+  std::int64_t done = 0;
+  while (done < n) {
+    const DWORD ask = static_cast<DWORD>(std::min<std::int64_t>(n - done, std::int64_t{1} << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, static_cast<std::uint8_t*>(dst) + done, ask, &got, nullptr) || got == 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
+// The streams' positions are 32-bit: a longer file's end cannot be told.
+std::int64_t InputFile::length() {
+  LARGE_INTEGER size;
+  if (handle_ == nullptr || !GetFileSizeEx(handle_, &size) || size.QuadPart > INT32_MAX) return -1;
+  return size.QuadPart;
 }
 
 // The same file is the same volume and file index, whatever path names it.
