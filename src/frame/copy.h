@@ -266,7 +266,15 @@ inline void span_fill_room(std::uint8_t* d, std::ptrdiff_t n, std::uint32_t p) {
 #endif
 
 // n bytes set to value: the fill of the whole plugin, instead of the C run-time's memset.
-void fill_bytes(std::uint8_t* dst, std::uint8_t value, std::int64_t n);
+// Short fills inline, the rest out of line.
+void fill_bytes_long(std::uint8_t* dst, std::uint8_t value, std::int64_t n);  // n >= 16
+inline void fill_bytes(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {
+  if (n >= 16) {
+    fill_bytes_long(dst, value, n);
+  } else if (n > 0) {
+    span_fill(dst, static_cast<std::ptrdiff_t>(n), 0x01010101u * value);
+  }
+}
 void fill_bytes_ref(std::uint8_t* dst, std::uint8_t value, std::int64_t n);
 
 }  // namespace vsk
