@@ -99,6 +99,18 @@ void check_archive(const std::vector<ArchiveEntry>& entries, const Bytes& front,
   }
 }
 
+// The front padded to `start`, where an archive begins whose entries' data follow `head`
+// bytes of header and tables; error for an archive past the plugin's 32-bit positions.
+Bytes archive_front(const std::vector<ArchiveEntry>& entries, const Bytes& front,
+                    std::uint32_t start, std::uint64_t head) {
+  std::uint64_t total = std::uint64_t{start} + head;
+  for (const ArchiveEntry& e : entries) total += e.data.size();
+  check_total(total, "archive");
+  Bytes b(front);
+  b.resize(start, 0);
+  return b;
+}
+
 }  // namespace
 
 void check_entry_name(const std::string& name) {
@@ -114,12 +126,7 @@ void check_entry_name(const std::string& name) {
 Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
   check_archive(entries, front, start);
   const std::uint64_t directory = 16 + 32 * std::uint64_t{entries.size()};
-  std::uint64_t total = std::uint64_t{start} + directory;
-  for (const ArchiveEntry& e : entries) total += e.data.size();
-  check_total(total, "archive");
-
-  Bytes b(front);
-  b.resize(start, 0);
+  Bytes b = archive_front(entries, front, start, directory);
   put_text(b, "DPMX");
   put_le(b, directory, 4);
   put_le(b, entries.size(), 4);
@@ -181,12 +188,7 @@ Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, st
   table.resize((table.size() + 15) / 16 * 16, 0);
   const std::uint64_t tableAt = 32 + 32 * std::uint64_t{entries.size()};
   const std::uint64_t dataAt = tableAt + table.size();
-  std::uint64_t total = std::uint64_t{start} + dataAt;
-  for (const ArchiveEntry& e : entries) total += e.data.size();
-  check_total(total, "archive");
-
-  Bytes b(front);
-  b.resize(start, 0);
+  Bytes b = archive_front(entries, front, start, dataAt);
   put_text(b, "DPM2");
   put_le(b, entries.size(), 4);
   put_le(b, tableAt, 4);
