@@ -6,13 +6,171 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/rows.h"
 #include "frame/args.h"
 #include "frame/clip.h"
+#include "frame/colour.h"
 #include "frame/copy.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
 namespace vsk {
+
+void mosaic_cells_ref(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                      std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const std::uint8_t v = sample[S * i + S / 2];
+    if (matches_whole(key, v)) continue;
+    for (std::ptrdiff_t r = 0; r < ch; ++r) fill_bytes(t - r * stride + S * i, v, S);
+  }
+}
+
+namespace {
+
+// Cells of 2: the odd byte of each pair of the sample row, twice, 16 bytes at a time into
+// each of the band's Rows rows (1 or 2). Returns the bytes done.
+template <bool Keyed, int Rows>
+std::ptrdiff_t pair_blocks(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                           std::ptrdiff_t bytes, std::uint8_t key, bool backward) {
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  std::uint8_t* const t1 = t - stride;
+  return blocks<16>(bytes, backward, [&](std::ptrdiff_t x) {
+    const __m128i in = sse::load(sample + x);
+    const __m128i v = _mm_or_si128(_mm_srli_epi16(in, 8), _mm_and_si128(in, high));
+    if (!Keyed) {
+      sse::store(t + x, v);
+      if (Rows == 2) sse::store(t1 + x, v);
+      return;
+    }
+    const __m128i m = _mm_cmpeq_epi8(v, keys);  // skipped cells keep the rows' bytes
+    sse::store(t + x, sse::select(m, sse::load(t + x), v));
+    if (Rows == 2) sse::store(t1 + x, sse::select(m, sse::load(t1 + x), v));
+  });
+}
+
+std::ptrdiff_t pairs(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                     std::ptrdiff_t bytes, std::ptrdiff_t ch, std::int32_t key) {
+  // Each 16 bytes read only the cells they write, so where the rows do not overlap in memory
+  // either direction gives the same bytes: backward where that keeps the loads further from
+  // the rows' recent stores. Overlapping rows go forward, later cells written last.
+  const std::uint8_t* last = t - (ch - 1) * stride;
+  const bool back =
+      (ch == 1 || bytes <= stride) && std::min(alias_gap(sample, t), alias_gap(sample, last)) >
+                                          std::min(alias_gap(t, sample), alias_gap(last, sample));
+  const auto k = static_cast<std::uint8_t>(key);
+  if (key >= 0 && key <= 255)
+    return ch == 1 ? pair_blocks<true, 1>(t, stride, sample, bytes, k, back)
+                   : pair_blocks<true, 2>(t, stride, sample, bytes, k, back);
+  return ch == 1 ? pair_blocks<false, 1>(t, stride, sample, bytes, k, back)
+                 : pair_blocks<false, 2>(t, stride, sample, bytes, k, back);
+}
+
+// A line of at least 16 bytes into a row it does not overlap, less the key bytes; the last
+// 16 bytes are written again, with the same values.
+void put_line(std::uint8_t* row, const std::uint8_t* line, std::ptrdiff_t bytes, bool keyed,
+              __m128i keys) {
+  auto put = [&](std::ptrdiff_t x) {
+    const __m128i v = sse::load(line + x);
+    sse::store(row + x, keyed ? sse::select(_mm_cmpeq_epi8(v, keys), sse::load(row + x), v) : v);
+  };
+  for (std::ptrdiff_t x = 0; x < bytes - 16; x += 16) put(x);
+  put(bytes - 16);
+}
+
+// Other cells up to kLine / 16 wide: one row of the band built in a line buffer, a run of
+// whole cells at a time, then put into every row.
+constexpr std::ptrdiff_t kLine = 1024;
+
+void lines(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample, std::ptrdiff_t S,
+           std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  alignas(16) std::uint8_t line[kLine + 64];
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const std::ptrdiff_t run = kLine / S;
+  for (std::ptrdiff_t i0 = 0; i0 < n; i0 += run) {
+    const std::ptrdiff_t cells = std::min(run, n - i0);
+    const std::ptrdiff_t bytes = cells * S;
+    if (bytes < 16) {
+      mosaic_cells_ref(t + S * i0, stride, sample + S * i0, S, cells, ch, key);
+      continue;
+    }
+    bool some = false, all = true;
+    for (std::ptrdiff_t i = 0; i < cells; ++i) {
+      const std::uint8_t v = sample[S * (i0 + i) + S / 2];
+      const bool skip = matches_whole(key, v);
+      some |= skip;
+      all &= skip;
+      const __m128i f = _mm_set1_epi8(static_cast<char>(v));
+      for (std::ptrdiff_t b = 0; b < S; b += 16) sse::store(line + S * i + b, f);
+    }
+    if (all) continue;
+    std::uint8_t* row = t + S * i0;
+    for (std::ptrdiff_t r = 0; r < ch; ++r, row -= stride) put_line(row, line, bytes, some, keys);
+  }
+}
+
+}  // namespace
+
+void mosaic_cells(std::uint8_t* t, std::ptrdiff_t stride, const std::uint8_t* sample,
+                  std::ptrdiff_t S, std::ptrdiff_t n, std::ptrdiff_t ch, std::int32_t key) {
+  if (n <= 0 || ch <= 0) return;
+  const std::ptrdiff_t bytes = S * n;
+  // Samples are read ahead of the cells before them. That gives the ordered loop's bytes when
+  // no cell is written over the sample row, or when the sample row is the band's own middle
+  // row (in place: each sample lies in its own cell, and the rows do not overlap).
+  const std::uint8_t* low = t - (ch - 1) * stride;
+  const bool apart = disjoint(sample, bytes, low, t + bytes - low);
+  const bool inPlace = sample == t - (ch / 2) * stride && bytes <= stride;
+  if (!(apart || inPlace) || S > kLine / 16) {
+    mosaic_cells_ref(t, stride, sample, S, n, ch, key);
+    return;
+  }
+  std::ptrdiff_t done = 0;
+  if (S == 2 && ch <= 2) done = pairs(t, stride, sample, bytes, ch, key) / 2;
+  if (done < n) lines(t + S * done, stride, sample + S * done, S, n - done, ch, key);
+}
+
+void tile_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t groups, std::ptrdiff_t q,
+                  std::ptrdiff_t rw) {
+  for (std::ptrdiff_t g = 0; g < groups; ++g, t += 4) {
+    store32(t, load32(s + q));
+    q += 4;
+    if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
+  }
+}
+
+void tile_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t groups, std::ptrdiff_t q,
+              std::ptrdiff_t rw) {
+  // Groups read ahead of their writes give the same bytes where nothing read is written.
+  if (rw < 4 || !disjoint(t, 4 * groups, s, rw + 3)) {
+    tile_row_ref(t, s, groups, q, rw);
+    return;
+  }
+  // Between wraps the groups read one run of the tile row: a plain copy of it. With rw a
+  // multiple of 4, every run after the first starts at the same place, so from the end of the
+  // second on the row repeats itself every rw bytes.
+  const bool repeats = rw % 4 == 0 && rw >= 16;
+  for (int run = 0; groups > 0 && !(repeats && run == 2); ++run) {
+    const std::ptrdiff_t k = std::min(groups, (rw - q + 3) / 4);
+    const std::ptrdiff_t bytes = 4 * k;
+    const std::uint8_t* from = s + q;
+    if (bytes >= 16) {
+      for (std::ptrdiff_t x = 0; x < bytes - 16; x += 16) sse::store(t + x, sse::load(from + x));
+      sse::store(t + bytes - 16, sse::load(from + bytes - 16));
+    } else {
+      for (std::ptrdiff_t x = 0; x < bytes; x += 4) store32(t + x, load32(from + x));
+    }
+    t += bytes;
+    groups -= k;
+    q += bytes - rw;  // below 4, and rw >= 4
+  }
+  // The rest from rw bytes back, already final: 16 at a time while they fit, then groups.
+  const std::ptrdiff_t rest = 4 * groups;
+  std::ptrdiff_t x = 0;
+  for (; x + 16 <= rest; x += 16) sse::store(t + x, sse::load(t + x - rw));
+  for (; x < rest; x += 4) store32(t + x, load32(t + x - rw));
+}
+
 namespace {
 
 constexpr std::int64_t kWindowWidth = 640;
@@ -25,12 +183,12 @@ void box_fill(const Surface& t, std::int64_t x, std::int64_t y, std::int64_t w, 
   const std::int64_t top = t.offset(x, y);
   const std::int64_t low = top - (h - 1) * t.stride();
   if (low >= 0 && top + w <= t.size()) {
-    for (std::int64_t r = 0; r < h; ++r) std::memset(t.pixels + top - r * t.stride(), colour, w);
+    for (std::int64_t r = 0; r < h; ++r) fill_bytes(t.pixels + top - r * t.stride(), colour, w);
     return;
   }
   const Plane p = buffer_plane(t, x, y, 1, 1);
   walk(w, h, {p}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    std::memset(t.pixels + p.at(c0, r), colour, static_cast<std::size_t>(c1 - c0));
+    fill_bytes(t.pixels + p.at(c0, r), colour, c1 - c0);
   });
 }
 
@@ -83,6 +241,24 @@ struct Mosaic {
     box_fill(dst, std::int64_t{dst.curX} + u, std::int64_t{dst.curY} + v, cw, ch, p);
   }
 
+  // A band whose cells and samples all lie inside the buffers.
+  void clean_band(std::int64_t v, std::int64_t ch) const {
+    const std::uint8_t* sample =
+        src.pixels + src.offset(src.curX, std::int64_t{src.curY} + v + ch / 2);
+    std::uint8_t* t = dst.pixels + dst.offset(dst.curX, std::int64_t{dst.curY} + v);
+    const std::int32_t k = keyed ? key : -1;
+    if (S == 1) {
+      copy_bytes_keyed(t, sample, n, k);  // one-pixel cells: each its own sample
+      return;
+    }
+    mosaic_cells(t, dst.stride(), sample, S, n, ch, k);
+    if (pw > 0) {
+      const std::uint8_t p = sample[S * n + pw / 2];
+      if (keyed && p == key) return;
+      for (std::int64_t r = 0; r < ch; ++r) fill_bytes(t - r * dst.stride() + S * n, p, pw);
+    }
+  }
+
   void band(std::int64_t v0, std::int64_t rows, std::int64_t ch) const {
     const Plane fs = sample_plane(0, v0, S, ch, S);
     const Plane ft = box_plane(0, v0, S, ch, S);
@@ -99,11 +275,8 @@ struct Mosaic {
         const Range cr = intersect(plane_cols(fs, j, n), plane_cols(ft, j, n));
         if (S == 1 && ch == 1) {
           // Each one-pixel cell is its own sample: a keyed byte copy in cell order.
-          const std::int64_t so = fs.at(0, j), to = ft.at(0, j);
-          for (std::int64_t i = cr.lo; i < cr.hi; ++i) {
-            const std::uint8_t p = src.pixels[so + i];
-            if (!(keyed && p == key)) dst.pixels[to + i] = p;
-          }
+          copy_bytes_keyed(dst.pixels + ft.at(cr.lo, j), src.pixels + fs.at(cr.lo, j), cr.size(),
+                           keyed ? key : -1);
         } else {
           for (std::int64_t i = cr.lo; i < cr.hi; ++i) cell(fs.at(i, j), S * i, v, S, ch);
         }
@@ -130,8 +303,15 @@ VSK_EXPORT(tazu_mozcopy) {
   const std::int64_t n = w / S, m = h / S;
   const Mosaic mz{
       src, dst, S, n, w - n * S, transparent >= 0, static_cast<std::uint8_t>(transparent & 0xFF)};
-  mz.band(0, m, S);
   const std::int64_t ph = h - m * S;
+  if (covers({buffer_plane(src, src.curX, src.curY, 1, 1),
+              buffer_plane(dst, dst.curX, dst.curY, 1, 1)},
+             w, h)) {
+    for (std::int64_t j = 0; j < m; ++j) mz.clean_band(S * j, S);
+    if (ph > 0) mz.clean_band(S * m, ph);
+    return kOk;
+  }
+  mz.band(0, m, S);
   if (ph > 0) mz.band(S * m, 1, ph);
   return kOk;
 }
@@ -167,15 +347,41 @@ VSK_EXPORT(tazu_tilecopy) {
   const std::int64_t groups = (w + 3) / 4;
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 4, 4);
   const std::int64_t size = src.size();
+  // A group may read up to 3 pixels past the tile's right edge.
+  auto inside = [&](std::int64_t base) { return base >= 0 && base + rw + 3 <= size; };
+  if (covers(pt, groups, h)) {
+    // Whole target rows: the tile row and column carried along, no division per row.
+    std::int64_t ty = oy % rh;
+    const std::int64_t q0 = ox % rw;
+    std::uint8_t* t = dst.pixels + pt.first;
+    for (std::int64_t r = 0; r < h; ++r, t += pt.rowStep) {
+      const std::int64_t base = src.offset(reg.x, reg.y + ty);
+      if (inside(base)) {
+        tile_row(t, src.pixels + base, groups, q0, rw);
+      } else {
+        std::int64_t q = q0;
+        for (std::int64_t g = 0; g < groups; ++g) {
+          const std::int64_t at = base + q;
+          if (at >= 0 && at + 4 <= size) store32(t + 4 * g, load32(src.pixels + at));
+          q += 4;
+          if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
+        }
+      }
+      if (++ty == rh) ty = 0;
+    }
+    return kOk;
+  }
   walk(groups, h, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
     const std::int64_t base = src.offset(reg.x, reg.y + (r + oy) % rh);
     std::uint8_t* t = dst.pixels + pt.at(c0, r);
     std::int64_t q = (ox + 4 * c0) % rw;  // tile column of the group
-    // A group may read up to 3 pixels past the tile's right edge.
-    const bool inside = base >= 0 && base + rw + 3 <= size;
+    if (inside(base)) {
+      tile_row(t, src.pixels + base, c1 - c0, q, rw);
+      return;
+    }
     for (std::int64_t g = c0; g < c1; ++g, t += 4) {
       const std::int64_t at = base + q;
-      if (inside || (at >= 0 && at + 4 <= size)) store32(t, load32(src.pixels + at));
+      if (at >= 0 && at + 4 <= size) store32(t, load32(src.pixels + at));
       q += 4;
       if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
     }

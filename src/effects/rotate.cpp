@@ -3,9 +3,12 @@
 // columns outside the target are jumped over by multiplication modulo 2^32.
 #include "effects/rotate.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
+#include "effects/fill.h"
 #include "effects/fixed.h"
 #include "frame/args.h"
 #include "frame/clip.h"
@@ -66,6 +69,225 @@ std::int32_t edge_step(std::int32_t from, std::int32_t to, std::int32_t n) {
 std::int32_t rot_sin(std::int32_t angle) { return kSine[angle & 255]; }
 std::int32_t rot_ncos(std::int32_t angle) { return -kSine[(angle + 64) & 255]; }
 
+namespace {
+
+// Steps, bounds and start of one copy: the turned corners give the steps per target column
+// and row; the clip bounds are limited to the source screen so that every position inside
+// is readable.
+struct Geometry {
+  std::int32_t colX, colY, rowX, rowY;
+  std::int32_t startX, startY;
+  std::int64_t left, top, right, bottom;
+};
+
+Geometry geometry(const Rotation& rp, const Surface& src, std::int32_t outW, std::int32_t outH) {
+  const std::int32_t ccx = rp.centreX < 0 ? rp.w / 2 : wrap(std::int64_t{rp.centreX} - rp.x);
+  const std::int32_t ccy = rp.centreY < 0 ? rp.h / 2 : wrap(std::int64_t{rp.centreY} - rp.y);
+  const std::int32_t s = rot_sin(rp.angle), c = rot_ncos(rp.angle);
+  const Point p0 = turn(0, 0, ccx, ccy, s, c);
+  const Point p1 = turn(rp.w, 0, ccx, ccy, s, c);
+  const Point p2 = turn(0, rp.h, ccx, ccy, s, c);
+  Geometry g;
+  g.colX = edge_step(p0.x, p1.x, outW);
+  g.colY = edge_step(p0.y, p1.y, outW);
+  g.rowX = edge_step(p0.x, p2.x, outH);
+  g.rowY = edge_step(p0.y, p2.y, outH);
+  g.left = 0;
+  g.top = 0;
+  g.right = std::int64_t{src.width} - 1;
+  g.bottom = std::int64_t{src.height} - 1;
+  if (rp.clipX >= 0) {
+    g.left = rp.clipX;
+    g.top = rp.clipY;
+    g.right = wrap(std::int64_t{rp.clipX} + rp.clipW);
+    g.bottom = wrap(std::int64_t{rp.clipY} + rp.clipH);
+  }
+  if (src.empty()) g.right = g.left;
+  g.left = std::max<std::int64_t>(g.left, 0);
+  g.top = std::max<std::int64_t>(g.top, 0);
+  g.right = std::min<std::int64_t>(g.right, src.width);
+  g.bottom = std::min<std::int64_t>(g.bottom, src.height);
+  g.startX = wrap((std::int64_t{p0.x} + rp.x) * 256);
+  g.startY = wrap((std::int64_t{p0.y} + rp.y) * 256);
+  return g;
+}
+
+inline std::int32_t add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+void rot_span_ref(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_t px,
+                  std::int32_t py, std::int32_t colX, std::int32_t colY, std::int32_t key) {
+  for (std::int64_t i = 0; i < n; ++i, px = add(px, colX), py = add(py, colY)) {
+    const std::uint8_t v = *src.at(shift(px), shift(py));
+    if (!matches_whole(key, v)) dst[i] = v;
+  }
+}
+
+void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_t px,
+              std::int32_t py, std::int32_t colX, std::int32_t colY, std::int32_t key) {
+  const std::uint8_t* const row0 = src.at(0, 0);
+  const std::ptrdiff_t w = src.width;
+  std::uint8_t* const end = dst + n;
+  const bool keyed = key >= 0 && key <= 255;
+  const auto k = static_cast<std::uint8_t>(key);
+  // Eight addresses at a time: x and y, both below 2^15 inside such a source, share a
+  // 32-bit lane as two 16-bit halves, and one multiply-add gives x - y * width. The bytes
+  // are read and written one by one, in order, unless the span lies apart from its source.
+  if (src.width <= 32767 && src.height <= 32767) {
+    const auto lanes = [](std::int32_t p, std::int32_t d) {
+      return _mm_setr_epi32(p, advance(p, 1, d), advance(p, 2, d), advance(p, 3, d));
+    };
+    __m128i vx = lanes(px, colX), vy = lanes(py, colY);
+    const __m128i sx = _mm_set1_epi32(advance(0, 4, colX));
+    const __m128i sy = _mm_set1_epi32(advance(0, 4, colY));
+    const __m128i high = _mm_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u));
+    const __m128i mul = _mm_set1_epi32(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(-src.width) << 16 | 1u));
+    const auto offsets = [&] {
+      const __m128i xy =
+          _mm_or_si128(_mm_srai_epi32(vx, 8), _mm_and_si128(_mm_slli_epi32(vy, 8), high));
+      vx = _mm_add_epi32(vx, sx);
+      vy = _mm_add_epi32(vy, sy);
+      return _mm_madd_epi16(xy, mul);
+    };
+    alignas(16) std::int32_t off[8];
+    if (keyed && n > 0) {
+      // Where the span cannot be reading what it writes (the bytes it reads lie between
+      // those of its end points' rows and columns), sixteen pixels are gathered first and
+      // then laid over the target in one select.
+      const std::int32_t x0 = shift(px), y0 = shift(py);
+      const std::int32_t x1 = shift(advance(px, n - 1, colX)), y1 = shift(advance(py, n - 1, colY));
+      const auto lo =
+          reinterpret_cast<std::uintptr_t>(row0 + (std::min(x0, x1) - std::max(y0, y1) * w));
+      const auto hi =
+          reinterpret_cast<std::uintptr_t>(row0 + (std::max(x0, x1) - std::min(y0, y1) * w));
+      if (reinterpret_cast<std::uintptr_t>(end) <= lo ||
+          reinterpret_cast<std::uintptr_t>(dst) > hi) {
+        const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+        alignas(16) std::uint8_t got[16];
+        for (; end - dst >= 16; dst += 16) {
+#pragma GCC unroll 2
+          for (int half = 0; half < 16; half += 8) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
+            _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) got[half + i] = row0[off[i]];
+          }
+          const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(got));
+          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+          const __m128i clear = _mm_cmpeq_epi8(v, kk);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                           _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, v)));
+        }
+      }
+    }
+    for (; end - dst >= 8; dst += 8) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
+      _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
+      if (!keyed) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) dst[i] = row0[off[i]];
+      } else {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+          const std::uint8_t v = row0[off[i]];
+          const std::uint8_t old = dst[i];
+          dst[i] = v == k ? old : v;
+        }
+      }
+    }
+    px = _mm_cvtsi128_si32(vx);
+    py = _mm_cvtsi128_si32(vy);
+  }
+  for (; dst != end; ++dst, px = add(px, colX), py = add(py, colY)) {
+    const std::uint8_t v = row0[(px >> 8) - (py >> 8) * w];
+    if (!keyed) {
+      *dst = v;
+    } else {
+      const std::uint8_t old = *dst;
+      *dst = v == k ? old : v;
+    }
+  }
+}
+
+void rot_copy_ref(const Rotation& rp, const Surface& src, const Surface& dst, std::int32_t outW,
+                  std::int32_t outH, std::int32_t fill, std::int32_t key) {
+  if (dst.empty() || outW <= 0 || outH <= 0) return;
+  const Geometry g = geometry(rp, src, outW, outH);
+  walk(outW, outH, {x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
+       [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
+         // The position advances before each pixel is sampled.
+         std::int32_t px = advance(advance(g.startX, r, g.rowX), c0, g.colX);
+         std::int32_t py = advance(advance(g.startY, r, g.rowY), c0, g.colY);
+         std::uint8_t* t = dst.at(dst.curX + c0, dst.curY + r);
+         for (std::int64_t i = c0; i < c1; ++i, ++t) {
+           px = advance(px, 1, g.colX);
+           py = advance(py, 1, g.colY);
+           const std::int32_t ix = shift(px), iy = shift(py);
+           if (ix >= g.left && ix < g.right && iy >= g.top && iy < g.bottom) {
+             const std::uint8_t v = *src.at(ix, iy);
+             if (!matches_whole(key, v)) *t = v;
+           } else if (fill >= 0) {
+             *t = static_cast<std::uint8_t>(fill);
+           }
+         }
+       });
+}
+
+// Each target row splits into the columns whose position lies inside the clip bounds, found
+// arithmetically, and the columns left and right of them, which take the fill. A row along
+// which a position wraps is taken pixel by pixel.
+void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::int32_t outW,
+              std::int32_t outH, std::int32_t fill, std::int32_t key) {
+  if (dst.empty() || outW <= 0 || outH <= 0) return;
+  const Range cols = fit(dst.curX, 1, outW, 1, dst.width);
+  const Range rows = fit(dst.curY, 1, outH, 1, dst.height);
+  if (cols.empty() || rows.empty()) return;
+  const Geometry g = geometry(rp, src, outW, outH);
+  const auto n = static_cast<std::int32_t>(cols.size());  // within the target's width
+  const bool any = g.left < g.right && g.top < g.bottom;
+  const std::int64_t lx = g.left * 256, hx = g.right * 256, ly = g.top * 256, hy = g.bottom * 256;
+  const fx::Line lineX(g.colX), lineY(g.colY);
+  // Position of the first column drawn on the first row drawn; rows advance it by the row
+  // step, as the jump over the columns left of it is the same on every row.
+  std::int32_t px = advance(advance(g.startX, rows.lo, g.rowX), cols.lo + 1, g.colX);
+  std::int32_t py = advance(advance(g.startY, rows.lo, g.rowY), cols.lo + 1, g.colY);
+  std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + rows.lo);
+  const std::ptrdiff_t down = dst.width;
+  for (std::int64_t r = rows.lo; r < rows.hi;
+       ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
+    if (!any) {
+      fill_colour(t, n, fill);
+      continue;
+    }
+    if (!fx::no_wrap(px, n, g.colX) || !fx::no_wrap(py, n, g.colY)) {
+      std::int32_t qx = px, qy = py;
+      for (std::int32_t i = 0; i < n; ++i, qx = add(qx, g.colX), qy = add(qy, g.colY)) {
+        const std::int32_t ix = shift(qx), iy = shift(qy);
+        if (ix >= g.left && ix < g.right && iy >= g.top && iy < g.bottom) {
+          const std::uint8_t v = *src.at(ix, iy);
+          if (!matches_whole(key, v)) t[i] = v;
+        } else if (fill >= 0) {
+          t[i] = static_cast<std::uint8_t>(fill);
+        }
+      }
+      continue;
+    }
+    const Range in = intersect(lineX.inside(px, n, lx, hx), lineY.inside(py, n, ly, hy));
+    if (in.empty()) {
+      fill_colour(t, n, fill);
+      continue;
+    }
+    const auto lo = static_cast<std::int32_t>(in.lo), hi = static_cast<std::int32_t>(in.hi);
+    fill_colour(t, lo, fill);
+    rot_span(t + lo, hi - lo, src, lineX.at(px, lo), lineY.at(py, lo), g.colX, g.colY, key);
+    fill_colour(t + hi, n - hi, fill);
+  }
+}
+
 }  // namespace vsk
 
 VSK_EXPORT(tazu_rotset) {
@@ -97,57 +319,8 @@ VSK_EXPORT(tazu_rotclip) {
 // The centre given by tazu_rotset stays in force across copies.
 VSK_EXPORT(tazu_rotcopy) {
   using namespace vsk;
-  const Surface src = source8();
-  const Surface dst = target8();
-  if (g_selection.source == nullptr || dst.empty()) return kOk;
-  const std::int32_t outW = arg::integer(a1), outH = arg::integer(a2);
-  const std::int32_t fill = arg::integer(a3), key = arg::integer(a4);
-  if (outW <= 0 || outH <= 0) return kOk;
-  const Rotation& rp = g_rotation;
-
-  const std::int32_t ccx = rp.centreX < 0 ? rp.w / 2 : wrap(std::int64_t{rp.centreX} - rp.x);
-  const std::int32_t ccy = rp.centreY < 0 ? rp.h / 2 : wrap(std::int64_t{rp.centreY} - rp.y);
-  const std::int32_t s = rot_sin(rp.angle), c = rot_ncos(rp.angle);
-  const Point p0 = turn(0, 0, ccx, ccy, s, c);
-  const Point p1 = turn(rp.w, 0, ccx, ccy, s, c);
-  const Point p2 = turn(0, rp.h, ccx, ccy, s, c);
-  const std::int32_t colX = edge_step(p0.x, p1.x, outW), colY = edge_step(p0.y, p1.y, outW);
-  const std::int32_t rowX = edge_step(p0.x, p2.x, outH), rowY = edge_step(p0.y, p2.y, outH);
-
-  // Clip bounds, limited to the source screen so that every position inside is readable.
-  std::int64_t left = 0, top = 0, right = std::int64_t{src.width} - 1,
-               bottom = std::int64_t{src.height} - 1;
-  if (rp.clipX >= 0) {
-    left = rp.clipX;
-    top = rp.clipY;
-    right = wrap(std::int64_t{rp.clipX} + rp.clipW);
-    bottom = wrap(std::int64_t{rp.clipY} + rp.clipH);
-  }
-  if (src.empty()) right = left;
-  left = std::max<std::int64_t>(left, 0);
-  top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, src.width);
-  bottom = std::min<std::int64_t>(bottom, src.height);
-
-  const std::int32_t startX = wrap((std::int64_t{p0.x} + rp.x) * 256);
-  const std::int32_t startY = wrap((std::int64_t{p0.y} + rp.y) * 256);
-  walk(outW, outH, {x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
-       [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-         // The position advances before each pixel is sampled.
-         std::int32_t px = advance(advance(startX, r, rowX), c0, colX);
-         std::int32_t py = advance(advance(startY, r, rowY), c0, colY);
-         std::uint8_t* t = dst.at(dst.curX + c0, dst.curY + r);
-         for (std::int64_t i = c0; i < c1; ++i, ++t) {
-           px = advance(px, 1, colX);
-           py = advance(py, 1, colY);
-           const std::int32_t ix = shift(px), iy = shift(py);
-           if (ix >= left && ix < right && iy >= top && iy < bottom) {
-             const std::uint8_t v = *src.at(ix, iy);
-             if (!matches_whole(key, v)) *t = v;
-           } else if (fill >= 0) {
-             *t = static_cast<std::uint8_t>(fill);
-           }
-         }
-       });
+  if (g_selection.source == nullptr) return kOk;
+  rot_copy(g_rotation, source8(), target8(), arg::integer(a1), arg::integer(a2), arg::integer(a3),
+           arg::integer(a4));
   return kOk;
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -90,6 +92,57 @@ TEST_F(Double, NullScreens) {
   TestScreen s(320, 240);
   tazu_fset(s.arg(), 0, 0, 0);
   EXPECT_EQ(tazu_HGCP320(I(1), 0, 0, 0), 0);
+}
+
+// Source and target in one buffer, overlapping or apart: each group is read just before its
+// bytes are written, as the plain loop has it.
+TEST_F(Double, SharedBufferMatchesPlainLoop) {
+  Arena g(51);
+  for (int it = 0; it < 60; ++it) {
+    const int sh = g.rnd(1, 240), th = g.rnd(1, 480);
+    const int ss = 320 * sh, ts = 640 * th;
+    const int so = g.rnd(0, 2) == 0 ? g.rnd(0, 4000) : g.rnd(0, 400000);
+    const int to = g.rnd(0, 2) == 0 ? so + g.rnd(-3000, 3000) : g.rnd(0, 400000);
+    if (to < 0) continue;
+    const int mode = g.rnd(0, 1);
+    std::vector<std::uint8_t> mem = g.bytes(std::max(so + ss, to + ts), 256), want = mem;
+    HostScreen rs{}, rt{};
+    rs.width = 320, rs.height = sh, rs.pixels = mem.data() + so;
+    rt.width = 640, rt.height = th, rt.pixels = mem.data() + to;
+    tazu_fset(A(&rs), 0, 0, 0);
+    tazu_tset(A(&rt), 0, 0, 0);
+    EXPECT_EQ(tazu_HGCP320(I(mode), 0, 0, 0), 0);
+    auto fitting = [](int size, int at, int bytes) {
+      return std::clamp((size - at) / bytes, 0, 80);
+    };
+    for (int row = 0; row < 240; ++row) {
+      const int sAt = row * 320, tAt = row * 1280;
+      const int n = std::min(fitting(ss, sAt, 4), fitting(ts, tAt, 8));
+      const int n2 = mode == 0 ? fitting(ts, tAt + 640, 8) : 0;
+      if (n <= 0) break;
+      for (int k = 0; k < n; ++k) {
+        std::uint8_t v[4];
+        for (int b = 0; b < 4; ++b) v[b] = want[so + sAt + 4 * k + b];
+        for (int b = 0; b < 8; ++b) want[to + tAt + 8 * k + b] = v[b / 2];
+        if (k < n2)
+          for (int b = 0; b < 8; ++b) want[to + tAt + 640 + 8 * k + b] = v[b / 2];
+      }
+    }
+    ASSERT_EQ(mem, want) << "it " << it << " so " << so << " to " << to;
+  }
+}
+
+TEST(DoubleKernels, WidenRowMatchesPlainLoop) {
+  Arena g(52);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(1, 600);
+    std::vector<std::uint8_t> a = g.bytes(size, 256), b = a;
+    const int groups = g.rnd(0, size / 8);
+    const int so = g.start(size, 4 * groups, 0), to = g.start(size, 8 * groups, so);
+    widen_row(a.data() + to, a.data() + so, groups);
+    widen_row_ref(b.data() + to, b.data() + so, groups);
+    ASSERT_EQ(a, b) << "it " << it << " so " << so << " to " << to;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -246,6 +247,112 @@ TEST_F(Fade, HostileRectanglesStayInsideAndReturnAtOnce) {
     tazu_GFade2(A(pattern), 0, 0, 0);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The row kernels against their plain loops, source and target overlapping every way.
+TEST(FadeKernels, PatternRowMatchesPlainLoop) {
+  Arena g(21);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(1, 300);
+    std::vector<std::uint8_t> a = g.bytes(size), b = a;
+    std::uint8_t entries[16];
+    for (auto& e : entries) e = static_cast<std::uint8_t>(g.rnd(0, 1) * g.rnd(1, 255));
+    const FadePattern p = fade_pattern(entries);
+    const int n = g.rnd(0, size);
+    // Both point at the rightmost pixel of their n.
+    const int so = g.start(size, n, 0) + n - 1, to = g.start(size, n, so - n + 1) + n - 1;
+    const std::int64_t k = g.rnd(0, 1000);
+    fade_pattern_row(a.data() + to, a.data() + so, n, k, p);
+    fade_pattern_row_ref(b.data() + to, b.data() + so, n, k, p);
+    ASSERT_EQ(a, b) << "it " << it << " n " << n << " so " << so << " to " << to;
+  }
+}
+
+TEST(FadeKernels, LevelRowMatchesPlainLoop) {
+  Arena g(22);
+  LevelWalk w;
+  for (int step : {256, 257, 300, 511, 1020, 2040, 4096, 4097, 8160, 130000}) {
+    level_walk(w, step);
+    // The mask holds the period's copies, every 256th k one period on.
+    if (w.masked) {
+      int copies = 0;
+      for (int q = 0; q < step; ++q) copies += w.mask[q] != 0;
+      EXPECT_EQ(copies, 256) << step;
+    }
+    for (int it = 0; it < 3000; ++it) {
+      const int size = g.rnd(1, 600);
+      std::vector<std::uint8_t> a = g.bytes(size), b = a;
+      const int n = g.rnd(0, size);
+      const int so = g.start(size, n, 0), to = g.start(size, n, so);
+      const int phase = g.rnd(0, step - 1);
+      const int key = std::vector<int>{-1, 0, 37, 300}[g.rnd(0, 3)];
+      fade_level_row(a.data() + to, a.data() + so, n, phase, w, key);
+      fade_level_row_ref(b.data() + to, b.data() + so, n, phase, w, key);
+      ASSERT_EQ(a, b) << "step " << step << " it " << it << " so " << so << " to " << to;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both exports against plain walks by address, on screens wide enough for the row kernels:
+// regions inside, past an edge or beside the output on one screen, levels dense and sparse.
+TEST_F(Fade, WideRegionsMatchPlainWalks) {
+  Arena g(23);
+  for (int it = 0; it < 400; ++it) {
+    const int sw = g.rnd(1, 160), sh = g.rnd(1, 24), tw = g.rnd(1, 160), th = g.rnd(1, 24);
+    const bool same = g.rnd(0, 2) == 0;
+    TestScreen s(sw, sh), t(same ? 1 : tw, same ? 1 : th);
+    s.fill_pattern();
+    t.fill_pattern(100);
+    TestScreen& tgt = same ? s : t;
+    const Rect reg{g.rnd(-20, sw), g.rnd(-4, sh), g.rnd(-2, sw + 20), g.rnd(-2, sh + 4)};
+    select(s, tgt);
+    tazu_copyset(I(reg.x), I(reg.y), I(reg.w), I(reg.h));
+    tgt.at(g.rnd(-20, tgt.width()), g.rnd(-4, tgt.height()));
+    if (same && g.rnd(0, 1) == 0) tgt.at(reg.x + g.rnd(-3, 3), reg.y + g.rnd(-1, 1));
+    std::vector<std::uint8_t> sm = s.mem, tm = tgt.mem;
+    std::vector<std::uint8_t>& out = same ? sm : tm;
+    if (g.rnd(0, 1) == 0) {
+      const int level = std::vector<int>{1, 8, 16, 33, 64, 128, 200, 254, 255}[g.rnd(0, 8)];
+      const int key = std::vector<int>{-1, 8, 300}[g.rnd(0, 2)];
+      tazu_GFade(I(level), I(key), 0, 0);
+      // Rows longer than a buffer are left alone.
+      const size_t cols = static_cast<size_t>(std::abs(reg.w));
+      if (cols <= sm.size() && cols <= out.size())
+        model_gfade(sm, sw, sh, out, tgt.width(), tgt.height(), tgt.rec.curX, tgt.rec.curY, reg,
+                    level, key);
+    } else {
+      std::uint8_t pattern[16];
+      for (auto& e : pattern) e = static_cast<std::uint8_t>(g.rnd(0, 1));
+      tazu_GFade2(A(pattern), 0, 0, 0);
+      // Right to left by address; rows longer than a buffer are left alone.
+      const auto ss = static_cast<std::int64_t>(sm.size()),
+                 ts = static_cast<std::int64_t>(out.size());
+      if (reg.w > 0 && reg.h > 0 && reg.w <= ss && reg.w <= ts) {
+        std::int64_t k = 0;
+        for (int r = 0; r < reg.h; ++r)
+          for (int c = reg.w - 1; c >= 0; --c, ++k) {
+            const std::int64_t so = (std::int64_t{sh} - 1 - (reg.y + r)) * sw + reg.x + c;
+            const std::int64_t to =
+                (std::int64_t{tgt.height()} - 1 - (tgt.rec.curY + r)) * tgt.width() + tgt.rec.curX +
+                c;
+            if (pattern[k & 15] != 0 && so >= 0 && so < ss && to >= 0 && to < ts)
+              out[static_cast<size_t>(to)] = sm[static_cast<size_t>(so)];
+          }
+      }
+    }
+    ASSERT_EQ(tgt.mem, out) << "it " << it << " same " << same << " reg " << reg.x << "," << reg.y
+                            << " " << reg.w << "x" << reg.h << " s " << sw << "x" << sh << " t "
+                            << tgt.width() << "x" << tgt.height() << " at " << tgt.rec.curX << ","
+                            << tgt.rec.curY;
+  }
 }
 
 }  // namespace

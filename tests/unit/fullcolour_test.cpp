@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "support/arena.h"
 #include "support/screens.h"
 
 using namespace vsk;
@@ -201,6 +202,107 @@ TEST_F(Fade, HostileWindowsStayInsideBuffers) {
   tazu_gfini(s.arg(), I(73), I(1), 0);
   tazu_gfinc(I(1), I(1), I(1), 0);
   for (auto b : s.mem) EXPECT_EQ(b, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// The row kernels against their plain loops: window and picture overlapping every way, black
+// pixels alone and in runs, every weight's edge.
+TEST(FullColourKernels, RowsMatchPlainLoops) {
+  Arena g(41);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(3, 900);
+    std::vector<std::uint8_t> a = g.bytes(size, g.rnd(0, 1) == 0 ? 2 : 6);
+    for (int runs = g.rnd(0, 3); runs > 0; --runs) {  // black runs, some longer than a block
+      const int at = g.rnd(0, size - 1), len = g.rnd(1, 120);
+      for (int i = at; i < std::min(size, at + len); ++i) a[static_cast<size_t>(i)] = 0;
+    }
+    std::vector<std::uint8_t> b = a;
+    const int n = g.rnd(0, size / 3);
+    const int po = g.start(size, 3 * n, 0), qo = g.start(size, 3 * n, po);
+    const int which = g.rnd(0, 2);
+    if (which == 0) {
+      const auto in =
+          static_cast<std::uint32_t>(std::vector<int>{1, 2, 127, 128, 255, 256}[g.rnd(0, 5)]);
+      blend_row(a.data() + qo, a.data() + po, n, in);
+      blend_row_ref(b.data() + qo, b.data() + po, n, in);
+    } else {
+      const Amounts d = amounts(static_cast<std::uint8_t>(g.rnd(0, 255)),
+                                static_cast<std::uint8_t>(g.rnd(0, 255)),
+                                static_cast<std::uint8_t>(g.rnd(0, 255)));
+      (which == 1 ? darken_row : brighten_row)(a.data() + qo, n, d);
+      (which == 1 ? darken_row_ref : brighten_row_ref)(b.data() + qo, n, d);
+    }
+    ASSERT_EQ(a, b) << "it " << it << " call " << which << " n " << n << " po " << po << " qo "
+                    << qo;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The three calls against plain loops by address, on windows wide enough for the row kernels:
+// inside, past an edge, on the picture's own screen, and rows that lie back to back.
+TEST_F(Fade, WideWindowsMatchPlainLoops) {
+  Arena g(42);
+  for (int it = 0; it < 600; ++it) {
+    const int ww = g.rnd(1, 120), wh = g.rnd(1, 16), pw = g.rnd(1, 120), ph = g.rnd(1, 16);
+    const bool same = g.rnd(0, 2) == 0;
+    TestScreen w(ww, wh, 3), p(same ? 1 : pw, same ? 1 : ph, 3);
+    for (auto& b : w.mem) b = static_cast<std::uint8_t>(g.rnd(0, 255));
+    for (auto& b : p.mem) b = static_cast<std::uint8_t>(g.rnd(0, 3) == 0 ? 0 : g.rnd(0, 255));
+    TestScreen& P = same ? w : p;
+    w.at(g.rnd(0, 1) == 0 ? 0 : g.rnd(-10, ww), g.rnd(-2, wh));
+    const int fw0 = g.rnd(0, 1) == 0 ? 0 : g.rnd(-2, ww + 10), fh0 = g.rnd(-2, wh + 2);
+    const int cx = w.rec.curX, cy = w.rec.curY;
+    tazu_gfini(w.arg(), I(fw0), I(fh0), 0);
+    P.at(g.rnd(-10, P.width()), g.rnd(-2, P.height()));
+    if (same && g.rnd(0, 1) == 0) P.at(cx + g.rnd(-3, 3), cy + g.rnd(-1, 1));
+    const int fw = fw0 == 0 ? ww : fw0, fh = fh0 == 0 ? wh : fh0;
+    const int which = g.rnd(0, 2);
+    const int level = g.rnd(-10, 110);
+    const int rgb[3] = {g.rnd(0, 300), g.rnd(0, 300), g.rnd(0, 300)};
+    std::vector<std::uint8_t> wm = w.mem, pm = P.mem;
+    std::vector<std::uint8_t>& pic = same ? wm : pm;
+    const auto ws = static_cast<std::int64_t>(wm.size()),
+               ps = static_cast<std::int64_t>(pic.size());
+    const std::int64_t start = (std::int64_t{wh} - 1 - cy) * ww * 3 + std::int64_t{cx} * 3;
+    const int wp = std::clamp(level * 256 / 100, 0, 256);
+    const bool fits = 3 * std::int64_t{fw} <= ws && (which != 0 || 3 * std::int64_t{fw} <= ps);
+    if (fits && !(which == 0 && wp == 0))
+      for (int r = 0; r < fh; ++r)
+        for (int c = 0; c < fw; ++c) {
+          const std::int64_t q = start - std::int64_t{r} * ww * 3 + 3 * c;
+          if (q < 0 || q + 3 > ws) continue;
+          if (which == 0) {
+            const std::int64_t o =
+                (std::int64_t{P.height()} - 1 - (P.rec.curY + r)) * P.width() * 3 +
+                (std::int64_t{P.rec.curX} + c) * 3;
+            if (o < 0 || o + 3 > ps) continue;
+            std::uint8_t v[3];
+            for (int k = 0; k < 3; ++k) v[k] = pic[static_cast<size_t>(o + k)];
+            if ((v[0] | v[1] | v[2]) == 0) continue;
+            for (int k = 0; k < 3; ++k) {
+              std::uint8_t& b = wm[static_cast<size_t>(q + k)];
+              b = static_cast<std::uint8_t>(b * (256 - wp) / 256 + v[k] * wp / 256);
+            }
+          } else {
+            for (int k = 0; k < 3; ++k) {
+              std::uint8_t& b = wm[static_cast<size_t>(q + k)];
+              const int d = rgb[2 - k] & 255;
+              b = static_cast<std::uint8_t>(which == 1 ? std::max(0, b - d) : std::min(255, b + d));
+            }
+          }
+        }
+    if (which == 0)
+      tazu_gfcopy(P.arg(), I(level), 0, 0);
+    else
+      (which == 1 ? tazu_gfdec : tazu_gfinc)(I(rgb[0]), I(rgb[1]), I(rgb[2]), 0);
+    ASSERT_EQ(w.mem, wm) << "it " << it << " call " << which;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -193,6 +194,95 @@ TEST_F(Mesh, HostileAreasStayInsideBuffers) {
   // The bottom row runs on through every row above it in memory.
   EXPECT_EQ(t.px(0, 0), 1);
   EXPECT_EQ(t.px(1, 0), 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+// The row kernels against their plain loops, source and target overlapping every way.
+TEST(MeshKernels, MatchPlainLoops) {
+  Arena g(11);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(1, 400);
+    std::vector<std::uint8_t> a = g.bytes(size), b = a;
+    const int n = g.rnd(0, (size + 1) / 2);
+    const int span = std::max(0, 2 * n - 1);
+    const int so = g.start(size, span, 0), to = g.start(size, span, so);
+    const int key = std::vector<int>{-1, 0, 37, 256, -256}[g.rnd(0, 4)];
+    if (g.rnd(0, 3) == 0) {
+      mesh_fill_row(a.data() + to, n, static_cast<std::uint8_t>(key));
+      mesh_fill_row_ref(b.data() + to, n, static_cast<std::uint8_t>(key));
+    } else {
+      mesh_row(a.data() + to, a.data() + so, n, key);
+      mesh_row_ref(b.data() + to, b.data() + so, n, key);
+    }
+    ASSERT_EQ(a, b) << "it " << it << " n " << n << " so " << so << " to " << to;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The four exports against plain loops by address, on screens wide enough for the row
+// kernels: areas inside, past an edge, or beside the output on one screen.
+TEST_F(Mesh, WideAreasMatchPlainLoops) {
+  Arena g(12);
+  for (int it = 0; it < 600; ++it) {
+    const int sw = g.rnd(1, 160), sh = g.rnd(1, 20), tw = g.rnd(1, 160), th = g.rnd(1, 20);
+    const bool same = g.rnd(0, 2) == 0;
+    TestScreen s(sw, sh), t(same ? 1 : tw, same ? 1 : th);
+    s.fill_pattern();
+    t.fill_pattern(100);
+    TestScreen& T = same ? s : t;
+    const int x = g.rnd(-20, sw), y = g.rnd(-4, sh), w = g.rnd(-2, sw + 20), h = g.rnd(-2, sh + 4);
+    s.at(g.rnd(-20, sw), g.rnd(-4, sh));
+    T.at(g.rnd(-20, T.width()), g.rnd(-4, T.height()));
+    if (same && g.rnd(0, 1) == 0) T.at(x + g.rnd(-3, 3), y + g.rnd(-1, 1));
+    const int which = g.rnd(0, 3);
+    const int v3 = std::vector<int>{-1, 0, 7, 256, 0x1FF}[g.rnd(0, 4)];
+    std::vector<std::uint8_t> sm = s.mem, tm = T.mem;
+    std::vector<std::uint8_t>& out = same ? sm : tm;
+    const auto ss = static_cast<std::int64_t>(sm.size()),
+               ts = static_cast<std::int64_t>(out.size());
+    auto at = [](const TestScreen& q, std::int64_t px, std::int64_t py) {
+      return (std::int64_t{q.height()} - 1 - py) * q.width() + px;
+    };
+    select(s, T);
+    if (which <= 1) {
+      const int sx = which == 0 ? x : s.rec.curX, sy = which == 0 ? y : s.rec.curY;
+      if (which == 0)
+        tazu_meshcpy(I(x), I(y), I(w), I(h));
+      else
+        tazu_meshcopy(I(w), I(h), I(v3), 0);
+      if (w <= ss && w <= ts)
+        for (int r = 0; r < h; ++r)
+          for (int k = 0; k < w / 2; ++k) {
+            const int c = (r & 1) + 2 * k;
+            const std::int64_t so = at(s, sx + c, sy + r),
+                               to = at(T, T.rec.curX + c, T.rec.curY + r);
+            if (so < 0 || so >= ss || to < 0 || to >= ts) continue;
+            const std::uint8_t v = sm[static_cast<size_t>(so)];
+            if (which == 0 || v != (v3 & 0xFF)) out[static_cast<size_t>(to)] = v;
+          }
+    } else {
+      if (which == 2)
+        tazu_meshboxs(I(w), I(h), I(v3), 0);
+      else
+        tazu_MeshBOX(T.arg(), I(w), I(h), I(v3));
+      if (which == 3 || w <= ts)
+        for (int r = 0; r < h; ++r)
+          for (int c = 0; c < w; ++c) {
+            const int X = T.rec.curX + c, Y = T.rec.curY + r;
+            if ((X & 1) != (Y & 1)) continue;
+            if (which == 3 && (X < 0 || X >= T.width() || Y < 0 || Y >= T.height())) continue;
+            const std::int64_t to = at(T, X, Y);
+            if (to >= 0 && to < ts) out[static_cast<size_t>(to)] = static_cast<std::uint8_t>(v3);
+          }
+    }
+    ASSERT_EQ(T.mem, out) << "it " << it << " call " << which;
+  }
 }
 
 }  // namespace

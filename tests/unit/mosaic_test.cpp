@@ -7,6 +7,7 @@
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -270,6 +271,110 @@ TEST_F(Blocks, OnePixelCellsOverAWholeScreenReturnQuickly) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   // Each target byte took the source byte at the same place, unless that was index 7.
   for (size_t i = 0; i < t.mem.size(); ++i) ASSERT_EQ(t.mem[i], s.mem[i] == 7 ? 0xEE : s.mem[i]);
+}
+
+}  // namespace
+
+namespace {
+
+// The band kernel against its plain loop: cells of every width up to past the vector paths'
+// limit, bands whose rows overlap in memory, samples inside the band (in place), just beside
+// it and apart from it.
+TEST(MosaicKernels, CellsMatchPlainLoop) {
+  Arena g(31);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(16, 1200);
+    std::vector<std::uint8_t> a = g.bytes(size), b = a;
+    const int S = std::vector<int>{1, 2, 2, 3, 4, 7, 8, 16, 17, 64, 65}[g.rnd(0, 10)];
+    const int ch = g.rnd(1, std::min(S, 6));
+    const int n = g.rnd(0, 40);
+    const int bytes = S * n;
+    const int stride = g.rnd(0, 2) == 0 ? g.rnd(1, bytes + 2) : bytes + g.rnd(0, 50);
+    const int band = (ch - 1) * stride + bytes;  // from the bottom row's start
+    if (band > size) continue;
+    const int low = g.rnd(0, size - band);
+    const int top = low + (ch - 1) * stride;
+    const int so = g.rnd(0, 3) == 0 ? top - (ch / 2) * stride : g.start(size, bytes, low);
+    const int key = std::vector<int>{-1, 0, 37, 256}[g.rnd(0, 3)];
+    mosaic_cells(a.data() + top, stride, a.data() + so, S, n, ch, key);
+    mosaic_cells_ref(b.data() + top, stride, b.data() + so, S, n, ch, key);
+    ASSERT_EQ(a, b) << "it " << it << " S " << S << " n " << n << " ch " << ch << " stride "
+                    << stride << " so " << so << " top " << top;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The mosaic against its plain loop by address, on screens wide enough for the band kernel:
+// areas inside, past an edge, or beside the output on one screen, cells of every kind.
+TEST_F(Blocks, WideMosaicsMatchPlainLoop) {
+  Arena g(32);
+  for (int it = 0; it < 600; ++it) {
+    const int sw = g.rnd(1, 160), sh = g.rnd(1, 24), tw = g.rnd(1, 160), th = g.rnd(1, 24);
+    const bool same = g.rnd(0, 2) == 0;
+    TestScreen s(sw, sh), t(same ? 1 : tw, same ? 1 : th);
+    s.fill_pattern();
+    for (auto& b : s.mem) b = static_cast<std::uint8_t>(b % 7);  // the keys turn up
+    t.fill_pattern(100);
+    TestScreen& T = same ? s : t;
+    const int w = g.rnd(-2, sw + 20), h = g.rnd(-2, sh + 4);
+    const int S = std::vector<int>{1, 2, 2, 3, 4, 8, 17, 70}[g.rnd(0, 7)];
+    const int key = std::vector<int>{-1, 0, 3, 256}[g.rnd(0, 3)];
+    s.at(g.rnd(-20, sw), g.rnd(-4, sh));
+    T.at(g.rnd(-20, T.width()), g.rnd(-4, T.height()));
+    if (same && g.rnd(0, 1) == 0)
+      T.at(s.rec.curX + g.rnd(0, 1) * g.rnd(-3, 3), s.rec.curY + g.rnd(0, 1) * g.rnd(-1, 1));
+    std::vector<std::uint8_t> sm = s.mem, tm = T.mem;
+    std::vector<std::uint8_t>& out = same ? sm : tm;
+    const auto ss = static_cast<std::int64_t>(sm.size()),
+               ts = static_cast<std::int64_t>(out.size());
+    auto at = [](const TestScreen& q, std::int64_t px, std::int64_t py) {
+      return (std::int64_t{q.height()} - 1 - py) * q.width() + px;
+    };
+    select(s, T);
+    tazu_mozcopy(I(w), I(h), I(S), I(key));
+    if (w > 0 && h > 0 && w <= ss && w <= ts) {
+      const int n = w / S, m = h / S, pw = w - n * S, ph = h - m * S;
+      auto cell = [&](int u, int v, int cw, int ch) {
+        const std::int64_t so = at(s, s.rec.curX + u + cw / 2, s.rec.curY + v + ch / 2);
+        if (so < 0 || so >= ss) return;
+        const std::uint8_t p = sm[static_cast<size_t>(so)];
+        if (key >= 0 && p == (key & 0xFF)) return;
+        for (int r = 0; r < ch; ++r)
+          for (int c = 0; c < cw; ++c) {
+            const std::int64_t to = at(T, T.rec.curX + u + c, T.rec.curY + v + r);
+            if (to >= 0 && to < ts) out[static_cast<size_t>(to)] = p;
+          }
+      };
+      for (int j = 0; j <= m; ++j) {
+        const int ch = j < m ? S : ph;
+        if (ch == 0) continue;
+        for (int i = 0; i < n; ++i) cell(S * i, S * j, S, ch);
+        if (pw > 0) cell(S * n, S * j, pw, ch);
+      }
+    }
+    ASSERT_EQ(T.mem, out) << "it " << it << " S " << S << " w " << w << " h " << h;
+  }
+}
+
+// The tile row kernel against its plain loop: tiles narrower than a group, runs shorter and
+// longer than a vector, target and tile row overlapping.
+TEST(MosaicKernels, TileRowMatchesPlainLoop) {
+  Arena g(33);
+  for (int it = 0; it < 20000; ++it) {
+    const int size = g.rnd(8, 700);
+    std::vector<std::uint8_t> a = g.bytes(size, 256), b = a;
+    const int rw = std::vector<int>{1, 2, 3, 4, 5, 6, 8, 13, 16, 17, 32, 61, 64, 100}[g.rnd(0, 13)];
+    if (rw + 3 > size) continue;
+    const int groups = g.rnd(0, size / 4);
+    const int q = g.rnd(0, rw - 1);
+    const int so = g.start(size, rw + 3, 0), to = g.start(size, 4 * groups, so);
+    tile_row(a.data() + to, a.data() + so, groups, q, rw);
+    tile_row_ref(b.data() + to, b.data() + so, groups, q, rw);
+    ASSERT_EQ(a, b) << "it " << it << " rw " << rw << " q " << q << " so " << so << " to " << to;
+  }
 }
 
 }  // namespace

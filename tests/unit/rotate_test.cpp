@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "effects/fixed.h"
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/layouts.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -308,6 +311,104 @@ TEST_F(Rotate, HostileParametersStayInsideAndReturnAtOnce) {
       tazu_rotcopy(I(c.w), I(c.h), I(3), I(-1));
     }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The columns of a row inside a range, found without division, against counting them, near
+// the ends of the 32-bit range too.
+TEST(RotateKernel, LineInsideMatchesCounting) {
+  std::mt19937 g(3);
+  const auto rnd = [&](std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(g);
+  };
+  for (int it = 0; it < 20000; ++it) {
+    const int n = static_cast<int>(rnd(1, 300));
+    const auto step = static_cast<std::int32_t>(rnd(0, 3) == 0 ? rnd(-3, 3)
+                                                : rnd(0, 1)    ? rnd(-600, 600)
+                                                               : rnd(INT32_MIN / n, INT32_MAX / n));
+    const std::int64_t span = std::int64_t{step} * (n - 1);
+    const auto first =
+        static_cast<std::int32_t>(rnd(std::max<std::int64_t>(INT32_MIN, INT32_MIN - span),
+                                      std::min<std::int64_t>(INT32_MAX, INT32_MAX - span)));
+    ASSERT_TRUE(fx::no_wrap(first, n, step));
+    std::int64_t lo = rnd(-2000, 2000) * 64, hi = lo + rnd(-10, 3000) * 32;
+    if (rnd(0, 4) == 0) lo = first + rnd(-3, 3), hi = first + span + rnd(-3, 3);
+    if (rnd(0, 9) == 0) lo = INT32_MIN - rnd(0, 1), hi = std::int64_t{INT32_MAX} + rnd(0, 2);
+    std::int64_t a = -1, b = -1;
+    for (int k = 0; k < n; ++k) {
+      const std::int64_t p = first + std::int64_t{k} * step;
+      if (p >= lo && p < hi) {
+        if (a < 0) a = k;
+        b = k + 1;
+      }
+    }
+    const Range in = fx::Line(step).inside(first, n, lo, hi);
+    if (a < 0) {
+      ASSERT_TRUE(in.empty()) << first << " " << step << " " << n << " " << lo << " " << hi;
+    } else {
+      ASSERT_EQ(in.lo, a) << first << " " << step << " " << n << " " << lo << " " << hi;
+      ASSERT_EQ(in.hi, b) << first << " " << step << " " << n << " " << lo << " " << hi;
+    }
+  }
+}
+
+// The span kernel against its plain loop, also writing over its own source.
+TEST(RotateKernel, SpanMatchesPlainLoop) {
+  std::mt19937 g(5);
+  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  for (int it = 0; it < 4000; ++it) {
+    const int w = rnd(1, 80), h = rnd(1, 60), n = rnd(0, 70);
+    std::vector<std::uint8_t> a(std::size_t(w) * h);
+    for (auto& v : a) v = static_cast<std::uint8_t>(rnd(0, 5));
+    // A line from one point inside the source to another, n samples.
+    const int x0 = rnd(0, w * 256 - 1), y0 = rnd(0, h * 256 - 1);
+    const int x1 = rnd(0, w * 256 - 1), y1 = rnd(0, h * 256 - 1);
+    const int colX = n > 1 ? (x1 - x0) / (n - 1) : rnd(-500, 500);
+    const int colY = n > 1 ? (y1 - y0) / (n - 1) : rnd(-500, 500);
+    const int key = std::vector<int>{-1, 0, 3, 256}[rnd(0, 3)];
+    std::vector<std::uint8_t> b = a, outA(n + 8, 9), outB = outA;
+    const bool self = rnd(0, 1) && n <= static_cast<int>(a.size());
+    const std::size_t at = self ? rnd(0, static_cast<int>(a.size()) - n) : 0;
+    Surface sa{a.data(), w, h, 0, 0, 1}, sb{b.data(), w, h, 0, 0, 1};
+    rot_span_ref(self ? a.data() + at : outA.data(), n, sa, x0, y0, colX, colY, key);
+    rot_span(self ? b.data() + at : outB.data(), n, sb, x0, y0, colX, colY, key);
+    ASSERT_EQ(a, b) << it;
+    ASSERT_EQ(outA, outB) << it;
+  }
+}
+
+// The fast copy against its plain loop over random rotations, source rectangles, clips
+// (inside, past or wholly outside the source, or the whole screen), centres, target areas at
+// every edge, hostile steps that wrap within a row, and screens that are one or overlap.
+TEST(RotateKernel, CopyMatchesPlainLoop) {
+  std::mt19937 g(9);
+  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  const int big = 0x7FFFFFF0;
+  for (int it = 0; it < 5000; ++it) {
+    Layout a = Layout::random(g, 90, 60);
+    Rotation p;
+    p.centreX = rnd(-3, 100);
+    p.centreY = rnd(-3, 100);
+    p.angle = rnd(0, 3) == 0 ? 149 : rnd(0, 255);
+    p.x = rnd(-10, a.sw);
+    p.y = rnd(-10, a.sh);
+    p.w = rnd(-5, a.sw + 10);
+    p.h = rnd(-5, a.sh + 10);
+    p.clipX = rnd(-2, a.sw);
+    p.clipY = rnd(-2, a.sh);
+    p.clipW = rnd(-2, a.sw + 3);
+    p.clipH = rnd(-2, a.sh + 3);
+    int w = rnd(-2, a.tw + 30), h = rnd(-2, a.th + 30);
+    if (rnd(0, 9) == 0) p.w = rnd(0, 1) ? big : -big;   // column steps that wrap
+    if (rnd(0, 19) == 0) p.x = rnd(0, 1) ? big : -big;  // a start that wraps
+    if (rnd(0, 19) == 0) w = big;
+    const int curX = rnd(-40, a.tw), curY = rnd(-40, a.th);
+    const int fill = std::vector<int>{-1, 0, 7, 260}[rnd(0, 3)];
+    const int key = std::vector<int>{-1, 0, 3, 256, 10}[rnd(0, 4)];
+    Layout b = a;
+    rot_copy_ref(p, a.source(), a.target(curX, curY), w, h, fill, key);
+    rot_copy(p, b.source(), b.target(curX, curY), w, h, fill, key);
+    ASSERT_TRUE(a == b) << "it " << it << " layout " << a.kind;
+  }
 }
 
 }  // namespace

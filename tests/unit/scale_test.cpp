@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <vector>
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/layouts.h"
 #include "support/screens.h"
 #include "support/selection.h"
 
@@ -307,6 +309,87 @@ TEST_F(Scale, HostileRectanglesStayInsideAndReturnAtOnce) {
     tazu_polycopy(I(c.outW), I(c.outH), I(c.span0), I(3));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Each kind of column run is recognised, and its kernel gives the plain loop's bytes. The row
+// ends at the last column the run uses, so a block that read past it would be caught.
+TEST(ZoomKernel, RunsMatchPlainLoop) {
+  std::mt19937 g(7);
+  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  for (int it = 0; it < 4000; ++it) {
+    const int n = rnd(1, 100), start = rnd(0, 5), kind = rnd(0, 3), phase = rnd(0, 1);
+    std::vector<std::int32_t> map(n);
+    for (int i = 0; i < n; ++i) {
+      switch (kind) {
+        case 0:
+          map[i] = start + i;
+          break;
+        case 1:
+          map[i] = start + 2 * i;
+          break;
+        case 2:
+          map[i] = start + (i + phase) / 2;
+          break;
+        default:
+          map[i] = rnd(0, 120);
+      }
+    }
+    const int last = *std::max_element(map.begin(), map.end());
+    std::vector<std::uint8_t> row(last + 1);
+    for (auto& b : row) b = static_cast<std::uint8_t>(rnd(0, 255));
+    std::vector<std::uint8_t> want(n, 0xEE), got(n, 0xEE);
+    zoom_gather_ref(want.data(), row.data(), map.data(), n);
+    const ColumnRun k = zoom_run_kind(map.data(), n);
+    if (kind < 2 && n > 1) {
+      EXPECT_EQ(k, kind == 0 ? ColumnRun::Step1 : ColumnRun::Step2);
+    }
+    if (kind == 2 && phase == 0 && n > 2) {
+      EXPECT_EQ(k, ColumnRun::Pairs);
+    }
+    zoom_gather(got.data(), row.data(), map.data(), n, k);
+    ASSERT_EQ(got, want) << "kind " << kind << " n " << n;
+    std::vector<std::uint8_t> first(n, 0xEE), twin(n, 0xEE);
+    zoom_gather(first.data(), row.data(), map.data(), n, k, twin.data());
+    ASSERT_EQ(first, want) << "kind " << kind << " n " << n;
+    ASSERT_EQ(twin, want) << "kind " << kind << " n " << n;
+  }
+}
+
+// The fast copies against their plain loops over random geometry: exact 2x scales both ways
+// and one-to-one (the vector runs and the repeated rows), odd clipping at every edge, fill and
+// transparent colours, 32-bit wrapping sizes, and source and target on one screen or on
+// buffers that overlap in memory.
+TEST(ZoomKernel, CopiesMatchPlainLoops) {
+  std::mt19937 g(11);
+  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  const int big = 0x7FFFFFF0;
+  for (int it = 0; it < 6000; ++it) {
+    Layout a = Layout::random(g, 120, 24);
+    const int mode = rnd(0, 5);
+    Rect reg{rnd(-8, a.sw), rnd(-4, a.sh), rnd(-4, a.sw + 4), rnd(-4, a.sh + 4)};
+    int outW = rnd(-2, a.tw + 40), outH = rnd(-2, a.th + 10);
+    if (mode == 0) outW = 2 * reg.w, outH = 2 * reg.h;  // 2x up
+    if (mode == 1) reg.w = 2 * outW, reg.h = 2 * outH;  // 2x down
+    if (mode == 2) outW = reg.w, outH = reg.h;          // one to one
+    if (mode == 3 && rnd(0, 3) == 0) reg.x = rnd(0, 1) ? big : -big;
+    if (mode == 3 && rnd(0, 3) == 0) outW = big;
+    if (mode == 4) reg.w = (1 << 24) + rnd(1, 40);  // the scaled width wraps
+    const int curX = rnd(-outW / 2 - 3, a.tw), curY = rnd(-outH / 2 - 3, a.th);
+    const int fill = std::vector<int>{-1, 0, 7, 260, -300}[rnd(0, 4)];
+    const int key = std::vector<int>{-1, 0, 3, 256, 10}[rnd(0, 4)];
+    const int span0 = rnd(-10, outW + 10);
+    const bool poly = rnd(0, 3) == 0;
+    Layout b = a;
+    if (poly) {
+      poly_copy_ref(a.source(), a.target(curX, curY), reg, outW, outH, span0, fill);
+      poly_copy(b.source(), b.target(curX, curY), reg, outW, outH, span0, fill);
+    } else {
+      zoom_copy_ref(a.source(), a.target(curX, curY), reg, outW, outH, fill, key);
+      zoom_copy(b.source(), b.target(curX, curY), reg, outW, outH, fill, key);
+    }
+    ASSERT_TRUE(a == b) << (poly ? "poly" : "zoom") << " it " << it << " layout " << a.kind
+                        << " mode " << mode;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <random>
 #include <vector>
 
 #include "host.h"
@@ -77,4 +78,57 @@ WTEST(scale, out_of_buffer_outputs_write_nothing_outside) {
   CHECK(GetTickCount() - start < 2000);
   CHECK(s.guards_intact());
   CHECK(t.guards_intact());
+}
+
+// The DLL's zoomed copy against the plain loop on random screens, with exact 2x scales both
+// ways and one to one among them, clipped at every edge, keyed and filled, and on one screen
+// with the output beside its source.
+WTEST(scale, zoomcopy_matches_plain_loop) {
+  std::mt19937 g(21);
+  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  for (int it = 0; it < 300; ++it) {
+    const bool same = rnd(0, 2) == 0;
+    Screen s(rnd(1, 200), rnd(1, 40)), other(rnd(1, 220), rnd(1, 50));
+    Screen& t = same ? s : other;
+    for (std::size_t i = 0; i < s.size(); ++i) s.pixels()[i] = static_cast<std::uint8_t>(rnd(0, 9));
+    for (std::size_t i = 0; i < other.size(); ++i) other.pixels()[i] = 100;
+    const int sw = s.width(), sh = s.height();
+    int x = rnd(-4, sw), y = rnd(-4, sh), w = rnd(1, sw + 4), h = rnd(1, sh + 4);
+    int W = rnd(1, t.width() + 20), H = rnd(1, t.height() + 10);
+    const int mode = rnd(0, 3);
+    if (mode == 0) W = 2 * w, H = 2 * h;
+    if (mode == 1) w = 2 * W, h = 2 * H;
+    if (mode == 2) W = w, H = h;
+    const int cx = same ? x + rnd(-3, 3) : rnd(-W / 2, t.width()),
+              cy = same ? y + rnd(-2, 2) : rnd(-H / 2, t.height());
+    const int fill = rnd(0, 1) ? -1 : 7, key = rnd(0, 1) ? -1 : 3;
+    // The plain loop, on a copy of the target (which is the source when they are one).
+    std::vector<std::uint8_t> want(t.pixels(), t.pixels() + t.size());
+    const std::uint8_t* from = same ? want.data() : s.pixels();
+    const int tw = t.width(), th = t.height();
+    const int dx = w * 256 / W, dy = h * 256 / H;
+    for (int r = 0, syf = y * 256; r < H; ++r, syf += dy) {
+      const int ty = cy + r, sy = syf >> 8;
+      if (ty < 0 || ty >= th) continue;
+      for (int c = 0, sxf = x * 256; c < W; ++c, sxf += dx) {
+        const int tx = cx + c, sx = sxf >> 8;
+        if (tx < 0 || tx >= tw) continue;
+        std::uint8_t& out = want[std::size_t(th - 1 - ty) * tw + tx];
+        if (sx >= 0 && sx < sw && sy >= 0 && sy < sh) {
+          const std::uint8_t v = from[std::size_t(sh - 1 - sy) * sw + sx];
+          if (v != key) out = v;
+        } else if (fill >= 0) {
+          out = static_cast<std::uint8_t>(fill);
+        }
+      }
+    }
+    call("tazu_fset", s.arg());
+    call("tazu_tset", t.arg());
+    call("tazu_copyset", u(x), u(y), u(w), u(h));
+    t.at(cx, cy);
+    call("tazu_zoomcopy", u(W), u(H), u(fill), u(key));
+    CHECK(std::equal(want.begin(), want.end(), t.pixels()));
+    CHECK(s.guards_intact());
+    CHECK(t.guards_intact());
+  }
 }
