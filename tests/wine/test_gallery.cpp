@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host.h"
+#include "message_window.h"
 #include "scenes.h"
 
 namespace {
@@ -61,22 +62,6 @@ WTEST(gallery, scenes_match_native_renderings) {
   std::printf("gallery: %d shots compared\n", compared);
   CHECK(compared > 0);
 }
-
-namespace {
-
-// A message-only window for the sound device's cooperative level; Wine without a display
-// still makes these.
-HWND message_window() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "VeskaroGalleryTest";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "gallery", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                         wc.hInstance, nullptr);
-}
-
-}  // namespace
 
 // The data the sample scripts ship with loads through the DLL the way the scripts load it.
 // Runs after the scenes, which already opened data.dpm for good.
