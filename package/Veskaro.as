@@ -12,6 +12,15 @@
 ; a time...), or a failure code (VSK_FAIL and friends below). Never redeclare these calls with
 ; a quoted function name and a type list: stat would then be the raw, negated result.
 ;
+; Runtimes
+; --------
+; This header and Veskaro.dll go with the host's 32-bit runtime. For the 64-bit runtime include
+; Veskaro64.as instead, which the build makes from this file: the same declarations, naming
+; Veskaro64.dll. Neither DLL loads into the other runtime.
+; On the 64-bit runtime a script integer cannot carry an address: varptr keeps only its low 32
+; bits. The declarations here never take an address from an integer; addresses come only from
+; var, bmscr, str and the host's own $10, $20 and $202 words, whole on both runtimes.
+;
 ; Every call takes four arguments. Arguments shown as "int" that a call does not use may be
 ; left out; they are passed as 0.
 ;

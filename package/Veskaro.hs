@@ -22,7 +22,7 @@ Veskaro plugin
 Plugin command
 
 %note
-Include Veskaro.as. Calls with a screen argument come in two forms: the plain name uses the current screen (chosen with gsel), the _var form takes a variable filled with mref v, 96 + screen number. Loaders take an archive text "file,offset" as a string; their _pack form reads the host's own packed data. With tazu_dpmhost at the start of a script, every file is read through the host's own reader (any pack format, encrypted entries too).
+Include Veskaro.as with Veskaro.dll on the 32-bit runtime, Veskaro64.as with Veskaro64.dll on the 64-bit runtime; both headers declare the same calls. On the 64-bit runtime an address cannot pass through an int (varptr keeps only its low 32 bits): the headers take addresses only through var, bmscr, str and the host's $10, $20 and $202 words. Calls with a screen argument come in two forms: the plain name uses the current screen (chosen with gsel), the _var form takes a variable filled with mref v, 96 + screen number. Loaders take an archive text "file,offset" as a string; their _pack form reads the host's own packed data. With tazu_dpmhost at the start of a script, every file is read through the host's own reader (any pack format, encrypted entries too).
 
 %port
 Win

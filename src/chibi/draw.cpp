@@ -6,7 +6,6 @@
 
 #include "chibi/exports.h"
 #include "chibi/slots.h"
-#include "chibi/spans.h"
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/copy.h"

@@ -8,16 +8,14 @@
 
 namespace vsk::arg {
 
+// An address: the whole word (a word is pointer-sized on every build).
 template <class T>
 inline T* address(HostArg a) {
-#if defined(_WIN32)
-  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(a)));
-#else
-  return reinterpret_cast<T*>(a);
-#endif
+  return reinterpret_cast<T*>(static_cast<std::uintptr_t>(a));
 }
 
-// An integer argument: its low 32 bits, signed.
+// An integer argument (also a colour or a mask): its low 32 bits, signed. The 64-bit host
+// sign-extends integers, so the upper half carries nothing.
 inline std::int32_t integer(HostArg a) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uintptr_t>(a)));
 }

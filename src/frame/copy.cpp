@@ -286,17 +286,9 @@ inline void rep_stosb(std::uint8_t* d, std::uint8_t v, std::size_t n) {
   asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(v) : "memory");
 }
 
+// n >= 16; shorter fills are inline in the header.
 void fill_run(std::uint8_t* d, std::uint8_t v, std::ptrdiff_t n) {
   const V p = _mm_set1_epi8(static_cast<char>(v));
-  if (n < 16) {
-    if (n >= 8) {
-      _mm_storel_epi64(reinterpret_cast<V*>(d), p);
-      _mm_storel_epi64(reinterpret_cast<V*>(d + n - 8), p);
-    } else {
-      for (std::ptrdiff_t i = 0; i < n; ++i) d[i] = v;
-    }
-    return;
-  }
   if (n >= kStringMin && features().fastStrings) {
     rep_stosb(d, v, static_cast<std::size_t>(n));
     return;
@@ -406,8 +398,8 @@ void move_bytes(std::uint8_t* d, const std::uint8_t* s, std::int64_t n64) {
   }
 }
 
-void fill_bytes(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {
-  if (n > 0) fill_run(dst, value, static_cast<std::ptrdiff_t>(n));
+void fill_bytes_long(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {
+  fill_run(dst, value, static_cast<std::ptrdiff_t>(n));
 }
 
 void fill_bytes_ref(std::uint8_t* dst, std::uint8_t value, std::int64_t n) {

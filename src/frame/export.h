@@ -4,16 +4,25 @@
 #include <cstdint>
 
 namespace vsk {
-#if defined(_WIN32)
-// The host passes four 32-bit words.
+#if defined(_WIN64)
+// The 64-bit host passes four 64-bit words: integers sign-extended, addresses whole.
+using HostArg = std::int64_t;
+#elif defined(_WIN32)
+// The 32-bit host passes four 32-bit words.
 using HostArg = std::int32_t;
 #else
 // Native builds pass pointer-sized words so that tests can hand over real addresses.
 using HostArg = std::intptr_t;
 #endif
+// Every word can hold an address of its own build.
+static_assert(sizeof(HostArg) == sizeof(void*));
 }  // namespace vsk
 
-#if defined(_WIN32)
+#if defined(_WIN64)
+// One calling convention on x64; the module-definition file gives the decorated names.
+#define VSK_API
+#define VSK_CALL
+#elif defined(_WIN32)
 #define VSK_API
 #define VSK_CALL __stdcall
 #else

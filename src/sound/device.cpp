@@ -13,10 +13,10 @@ SoundState g_sound;
 
 namespace {
 
-// The full description, with the 3D algorithm, as the 32-bit headers lay it out.
-constexpr DWORD kDescSize = 36;
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(DSBUFFERDESC) == kDescSize);
+#if defined(_WIN32) && UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(kDescSize == 36);
+#elif defined(_WIN32)
+static_assert(kDescSize == 40);
 #endif
 static_assert(sizeof(WAVEFORMATEX) == 18);
 

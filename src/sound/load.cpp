@@ -19,7 +19,6 @@ namespace {
 // Room after the bytes read: the unmask and DirectSound's reading of the format may reach
 // past the end of a short file.
 constexpr std::int32_t kSpare = 256;
-constexpr DWORD kDescSize = 36;
 constexpr DWORD kSoundFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
                               DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS |
                               DSBCAPS_GETCURRENTPOSITION2;

@@ -8,6 +8,9 @@
 namespace vsk {
 
 inline constexpr std::int32_t kSoundSlots = 256;
+// The full buffer description, with the 3D algorithm, as this build's headers lay it out: 36
+// bytes for the 32-bit host, 40 for the 64-bit one, whose DirectSound refuses any other size.
+inline constexpr DWORD kDescSize = sizeof(DSBUFFERDESC);
 
 struct SoundSlot {
   IDirectSoundBuffer* buffer;  // null: empty; the slot holds one reference

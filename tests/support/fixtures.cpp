@@ -14,6 +14,7 @@ void set_le(Bytes& b, std::size_t pos, std::uint64_t v, int bytes) {
 }
 
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;

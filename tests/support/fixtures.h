@@ -19,6 +19,7 @@ inline constexpr std::int64_t kAuto = -1;
 void put_le(Bytes& b, std::uint64_t v, int bytes);
 void set_le(Bytes& b, std::size_t pos, std::uint64_t v, int bytes);
 Bytes bytes_of(const std::string& s);
+std::string text_of(const Bytes& b);
 Bytes concat(std::initializer_list<Bytes> parts);
 
 // One item of a QV pixel stream: literal pixels, or a fill or skip run record.

@@ -7,6 +7,10 @@ names unique. Veskaro.hs: one entry per export, every variant named in its expor
 the header fields present, ASCII only. With --dll the DLL's own export table is read too:
 every name it exports must be declared, and under its decorated name as well.
 
+--runtime 64 checks the 64-bit runtime's header (Veskaro64.as, naming Veskaro64.dll): there a
+script integer cannot carry an address, so no address may be declared as sptr. --same-as
+names the 32-bit header, whose declarations and constants it must repeat exactly.
+
 --selftest breaks a copy of the header in known ways and expects each break to be reported.
 """
 import argparse
@@ -61,6 +65,10 @@ ACCEPTS = {
     "h": {"hostinfo"},
     "x": {"int", "sptr", "var", "str", "screen", "refstr", "archive", "null"},
 }
+# On the 64-bit runtime an address comes only from the host (var, bmscr, str, refstr, the
+# packed-data text), never from a script integer.
+ACCEPTS_64 = {k: v - {"sptr"} if k != "x" else v for k, v in ACCEPTS.items()}
+DLL_NAMES = {"32": "Veskaro.dll", "64": "Veskaro64.dll"}
 TYPE_WORDS = {"int": "int", "var": "var", "str": "str", "sptr": "sptr", "bmscr": "screen",
               "prefstr": "refstr", "nullptr": "null"}
 
@@ -119,15 +127,20 @@ def strip_comment(line):
     return "".join(out).strip()
 
 
-def parse_header(text):
+def parse_header(text, runtime="32"):
     """Returns (declarations, constants, problems); a declaration is (script, dll, words, line)."""
     decls, consts, problems = [], {}, []
+    dll_name = DLL_NAMES[runtime]
     uselib = False
     for no, raw in enumerate(text.splitlines(), 1):
         line = strip_comment(raw)
         if not line:
             continue
-        if re.match(r"#uselib\s+\"Veskaro\.dll\"$", line, re.I):
+        m = re.match(r"#uselib\s+\"([^\"]*)\"$", line)
+        if m:
+            if m.group(1).lower() != dll_name.lower():
+                problems.append("line %d: #uselib names %s, this header is for %s" %
+                                (no, m.group(1), dll_name))
             uselib = True
             continue
         m = re.match(r"#const\s+(?:global\s+)?(\w+)\s+(\S+)$", line)
@@ -162,12 +175,13 @@ def parse_header(text):
             words = [TYPE_WORDS[t] for t in names]
         decls.append((script, dll, words, no))
     if not uselib:
-        problems.append('no #uselib "Veskaro.dll"')
+        problems.append('no #uselib "%s"' % dll_name)
     return decls, consts, problems
 
 
-def check_header(text, dll_exports=None):
-    decls, consts, problems = parse_header(text)
+def check_header(text, dll_exports=None, runtime="32"):
+    decls, consts, problems = parse_header(text, runtime)
+    accepts = ACCEPTS_64 if runtime == "64" else ACCEPTS
     seen_script, by_export = {}, {}
     for script, dll, words, no in decls:
         if script in seen_script:
@@ -181,7 +195,7 @@ def check_header(text, dll_exports=None):
                             (no, script, len(words)))
             continue
         for i, (kind, word) in enumerate(zip(EXPORTS[dll], words), 1):
-            if word not in ACCEPTS[kind]:
+            if word not in accepts[kind]:
                 problems.append("line %d: %s argument %d is %s, the export takes %s there" %
                                 (no, script, i, word, {"i": "an integer", "s": "a screen",
                                  "v": "a variable", "t": "a string", "a": "an archive text",
@@ -266,6 +280,27 @@ def check_samples(paths, decls, consts):
     return problems
 
 
+def check_same(text, text32, runtime):
+    """The header repeats the 32-bit header's declarations and constants exactly."""
+    decls, consts, _ = parse_header(text, runtime)
+    decls32, consts32, _ = parse_header(text32)
+    problems = []
+    mine = [d[:3] for d in decls]
+    theirs = [d[:3] for d in decls32]
+    for d in theirs:
+        if d not in mine:
+            problems.append("%s is declared as %s in the 32-bit header, not here" % (d[0], d[2]))
+    for d in mine:
+        if d not in theirs:
+            problems.append("%s (%s) is not in the 32-bit header" % (d[0], d[2]))
+    if not problems and mine != theirs:
+        problems.append("declarations in another order than in the 32-bit header")
+    if consts != consts32:
+        problems.append("constants differ from the 32-bit header: %s" % sorted(
+            set(consts.items()) ^ set(consts32.items())))
+    return problems
+
+
 def dll_export_names(objdump, dll):
     out = subprocess.run([objdump, "-p", dll], check=True, capture_output=True, text=True).stdout
     m = re.search(r"\[Ordinal/Name Pointer\] Table\n(.*?)(\n\n|\Z)", out, re.S)
@@ -280,10 +315,12 @@ def dll_export_names(objdump, dll):
 
 def selftest(header_text, help_text):
     """Each break must be reported; the unbroken files must pass."""
-    def sub(pattern, repl):
-        out, n = re.subn(pattern, repl, header_text, count=1, flags=re.M)
+    def sub(pattern, repl, text=header_text):
+        out, n = re.subn(pattern, repl, text, count=1, flags=re.M)
         assert n == 1, pattern
         return out
+
+    header64 = header_text.replace('"Veskaro.dll"', '"Veskaro64.dll"')
 
     cases = [
         ("quoted DLL name", sub(r"^(#func\s+tazu_fset\s+)tazu_fset", r'\1"tazu_fset"'), None),
@@ -303,13 +340,27 @@ def selftest(header_text, help_text):
         ("export missing from the header but in the DLL", sub(r"^#func\s+tazu_counter\s.*$", ""),
          {"tazu_counter", "_tazu_counter@16"}),
     ]
+    cases = [c + ("32",) for c in cases] + [
+        ("address through sptr on the 64-bit runtime",
+         sub(r"^(#func\s+tazu_dsload\s+tazu_dsload\s+)str", r"\1sptr", header64), None, "64"),
+        ("the 32-bit DLL named in the 64-bit header", header_text, None, "64"),
+    ]
     failures = []
     problems, by_export = check_header(header_text)
     problems += check_help(help_text, by_export)
     if problems:
         failures.append("the unbroken files fail: %s" % problems[:3])
-    for label, text, dll in cases:
-        if not check_header(text, dll)[0]:
+    for label, text, dll, runtime in cases:
+        if not check_header(text, dll, runtime)[0]:
+            failures.append("not reported: %s" % label)
+    if check_header(header64, None, "64")[0] or check_same(header64, header_text, "64"):
+        failures.append("the unbroken 64-bit header fails")
+    for label, text in [
+        ("64-bit declaration differs", sub(r"^(#func\s+tazu_GFade2\s+tazu_GFade2\s+)var,int",
+                                           r"\1var,var", header64)),
+        ("64-bit constant differs", sub(r"^(#const\s+VSK_NOMEM\s+)\S+", r"\g<1>101", header64)),
+    ]:
+        if not check_same(text, header_text, "64"):
             failures.append("not reported: %s" % label)
     for label, text in [
         ("help entry removed", re.sub(r"^%index\s*\ntazu_gcopy2e\s*\n", "%index\ntazu_gcopy2x\n",
@@ -319,7 +370,7 @@ def selftest(header_text, help_text):
     ]:
         if not check_help(text, by_export):
             failures.append("not reported: %s" % label)
-    return failures, len(cases) + 3
+    return failures, len(cases) + 5
 
 
 def main():
@@ -330,6 +381,8 @@ def main():
     ap.add_argument("--dll")
     ap.add_argument("--selftest", action="store_true")
     ap.add_argument("--samples", nargs="*", default=[])
+    ap.add_argument("--runtime", choices=sorted(DLL_NAMES), default="32")
+    ap.add_argument("--same-as", help="the 32-bit header this one must repeat")
     a = ap.parse_args()
     header = open(a.header, encoding="ascii", errors="replace").read()
     helptext = open(a.help_file, encoding="utf-8", errors="replace").read()
@@ -342,9 +395,12 @@ def main():
         return 1 if failures else 0
 
     dll = dll_export_names(a.objdump, a.dll) if a.dll else None
-    problems, by_export = check_header(header, dll)
+    problems, by_export = check_header(header, dll, a.runtime)
     problems += check_help(helptext, by_export)
-    decls, consts, _ = parse_header(header)
+    if a.same_as:
+        problems += check_same(header, open(a.same_as, encoding="ascii", errors="replace").read(),
+                               a.runtime)
+    decls, consts, _ = parse_header(header, a.runtime)
     problems += check_samples(a.samples, decls, consts)
     for p in problems:
         print("FAIL:", p)

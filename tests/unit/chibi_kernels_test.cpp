@@ -10,7 +10,7 @@
 
 #include "chibi/exports.h"
 #include "chibi/slots.h"
-#include "chibi/spans.h"
+#include "frame/copy.h"
 #include "support/screens.h"
 
 using namespace vsk;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "formats/dpm.h"
+#include "support/dpm2_packs.h"
+#include "support/dpm_read.h"
 #include "support/fixtures.h"
 #include "support/tempdir.h"
 
@@ -13,33 +15,14 @@ using namespace vsk::test;
 using fixture::Bytes;
 using fixture::bytes_of;
 using fixture::Dpm2;
+using fixture::Dpm2PackEntry;
+using fixture::kDpm2PackEntries;
+using fixture::kDpm2Packs;
 using fixture::set_le;
+using fixture::text_of;
 using fixture::write_file;
 
 namespace {
-
-const std::string kPacks = VSK_SHARED_FIXTURES "/dpm2/";
-
-// Every entry of every fixture pack; the encrypted ones only the host can read.
-struct PackEntry {
-  const char* pack;
-  const char* path;
-  bool plain;
-};
-constexpr PackEntry kEntries[] = {
-    {"plain", "tiny.bin", true},         {"plain", "kilo.dat", true},
-    {"plain", "sub/inner.txt", true},    {"plain", "upper.txt", true},
-    {"plain", "flat.txt", true},         {"keyed", "tiny.bin", false},
-    {"keyed", "kilo.dat", false},        {"keyed", "sub/inner.txt", false},
-    {"keyed", "upper.txt", false},       {"keyed", "flat.txt", false},
-    {"plainapp", "tiny.bin", true},      {"plainapp", "kilo.dat", true},
-    {"plainapp", "sub/inner.txt", true}, {"plainapp", "upper.txt", true},
-    {"plainapp", "flat.txt", true},      {"plainapp", "start.ax", false},
-    {"encapp", "tiny.bin", false},       {"encapp", "kilo.dat", false},
-    {"encapp", "sub/inner.txt", false},  {"encapp", "upper.txt", false},
-    {"encapp", "flat.txt", false},       {"encapp", "start.ax", false},
-    {"extra", "dpmonly.txt", true},
-};
 
 class Dpm2Test : public ::testing::Test {
  protected:
@@ -56,25 +39,20 @@ class Dpm2Test : public ::testing::Test {
   }
   // The whole result of a read; "<-1>" when nothing could be opened.
   std::string read(const char* name, std::int32_t wanted, std::int32_t start = 0) {
-    std::string buf(static_cast<size_t>(wanted > 0 ? wanted : 0), '\0');
-    const std::int32_t n = dpm_read(name, buf.data(), wanted, start);
-    if (n < 0) return "<" + std::to_string(n) + ">";
-    EXPECT_LE(n, wanted);
-    return buf.substr(0, static_cast<size_t>(n));
+    return dpm_read_text(name, wanted, start);
   }
-  static std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
   TempDir dir;
 };
 
 TEST_F(Dpm2Test, HostPacksReadBackByteForByte) {
   int read_back = 0, refused = 0;
-  for (const PackEntry& e : kEntries) {
+  for (const Dpm2PackEntry& e : kDpm2PackEntries) {
     SCOPED_TRACE(std::string(e.pack) + "/" + e.path);
-    ASSERT_EQ(open(kPacks + e.pack + ".dpm,0"), 0);
+    ASSERT_EQ(open(kDpm2Packs + e.pack + ".dpm,0"), 0);
     EXPECT_EQ(g_dpm.format, kDpm2);
     const std::string want =
-        text_of(fixture::read_file(kPacks + "expected/" + e.pack + "/" + e.path));
+        text_of(fixture::read_file(kDpm2Packs + "expected/" + e.pack + "/" + e.path));
     ASSERT_FALSE(want.empty());
     if (!e.plain) {
       // Not in the archive: the plain file of that name is tried, and there is none.
@@ -102,14 +80,14 @@ TEST_F(Dpm2Test, HostPacksReadBackByteForByte) {
 
 TEST_F(Dpm2Test, EncryptedEntryFallsBackToThePlainFile) {
   ASSERT_TRUE(write_file("tiny.bin", bytes_of("loose")));
-  ASSERT_EQ(open(kPacks + "keyed.dpm,0"), 0);
+  ASSERT_EQ(open(kDpm2Packs + "keyed.dpm,0"), 0);
   EXPECT_EQ(read("tiny.bin", 5), "loose");
-  ASSERT_EQ(open(kPacks + "plain.dpm,0"), 0);
+  ASSERT_EQ(open(kDpm2Packs + "plain.dpm,0"), 0);
   EXPECT_EQ(read("TINY.bin", 8), std::string("\x00\x01\x7f\x80\xfe\xff\x0a", 7));
 }
 
 TEST_F(Dpm2Test, LookupAsTheHostDoesIt) {
-  ASSERT_EQ(open(kPacks + "plain.dpm,0"), 0);
+  ASSERT_EQ(open(kDpm2Packs + "plain.dpm,0"), 0);
   const std::string inner = "inner text in a sub folder\r\n";
   struct Case {
     const char* request;
@@ -257,7 +235,7 @@ TEST_F(Dpm2Test, ZeroEntriesCountAsOpenAndAreRetried) {
   EXPECT_EQ(dpm_open(text.data()), 0);
   EXPECT_EQ(g_dpm.entryCount, 0);
   EXPECT_EQ(read("dpmonly.txt", 5), "loose");
-  std::string next = kPacks + "extra.dpm,0";
+  std::string next = kDpm2Packs + "extra.dpm,0";
   EXPECT_EQ(dpm_open(next.data()), 0);
   EXPECT_EQ(read("dpmonly.txt", 99), "dpmonly entry\r\n");
   std::string later = "empty.dpm,0";

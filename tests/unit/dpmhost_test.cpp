@@ -16,6 +16,7 @@
 #include "platform/native/dsound_controls.h"
 #include "sound/exports.h"
 #include "sound/sound.h"
+#include "support/dpm_read.h"
 #include "support/fixtures.h"
 #include "support/screens.h"
 #include "support/sound_fixtures.h"
@@ -87,13 +88,8 @@ class DpmHostTest : public ::testing::Test {
   }
   std::int32_t turn_on(const Block& b) { return tazu_dpmhost(A(&b), 0, 0, 0); }
   std::string read(const char* name, std::int32_t wanted, std::int32_t start = 0) {
-    std::string buf(static_cast<size_t>(wanted > 0 ? wanted : 0), '\0');
-    const std::int32_t n = dpm_read(name, buf.data(), wanted, start);
-    if (n < 0) return "<" + std::to_string(n) + ">";
-    EXPECT_LE(n, wanted);
-    return buf.substr(0, static_cast<size_t>(n));
+    return dpm_read_text(name, wanted, start);
   }
-  static std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
   TempDir dir;
   Block block;

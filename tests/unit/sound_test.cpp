@@ -186,7 +186,7 @@ TEST_F(Sound, DsinitCallsAtPriorityLevel) {
   EXPECT_EQ(log[1].args[1], DSSCL_PRIORITY);
   EXPECT_EQ(log[2].args[0], 0x00140004u);
   const DSBUFFERDESC& d = log[3].desc;
-  EXPECT_EQ(d.dwSize, 36u);
+  EXPECT_EQ(d.dwSize, sizeof(DSBUFFERDESC));  // the full description, not the DirectX 3 one
   EXPECT_EQ(d.dwFlags, DSBCAPS_PRIMARYBUFFER);
   EXPECT_EQ(d.dwBufferBytes, 0u);
   EXPECT_EQ(d.dwReserved, 0u);
@@ -380,7 +380,7 @@ TEST_F(Sound, LoadMakesTheBufferOfTheFile) {
   auto creates = ds::calls(ds::Op::CreateSoundBuffer);
   ASSERT_EQ(creates.size(), 1u);
   const DSBUFFERDESC& d = creates[0].desc;
-  EXPECT_EQ(d.dwSize, 36u);
+  EXPECT_EQ(d.dwSize, sizeof(DSBUFFERDESC));  // the full description, not the DirectX 3 one
   EXPECT_EQ(d.dwFlags, 0x000181E0u);
   EXPECT_EQ(d.dwBufferBytes, 301u);
   EXPECT_EQ(d.dwReserved, 0u);

@@ -22,15 +22,15 @@ class FreshDll {
   }
   FreshDll(const FreshDll&) = delete;
   FreshDll& operator=(const FreshDll&) = delete;
-  std::int32_t call(const char* name, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
-                    std::uint32_t a3 = 0, std::uint32_t a4 = 0) {
+  std::int32_t call(const char* name, host::Arg a1 = {}, host::Arg a2 = {}, host::Arg a3 = {},
+                    host::Arg a4 = {}) {
     auto f = reinterpret_cast<host::Export>(
         module_ != nullptr ? reinterpret_cast<void*>(GetProcAddress(module_, name)) : nullptr);
     if (f == nullptr) {
       CHECK(f != nullptr);
       return INT32_MIN;
     }
-    return f(a1, a2, a3, a4);
+    return f(a1.w, a2.w, a3.w, a4.w);
   }
 
  private:

@@ -35,23 +35,21 @@ Export decorated(const char* name) {
   return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(g_dll, d.c_str())));
 }
 
-std::int32_t call(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
-                  std::uint32_t a4) {
+std::int32_t call(const char* name, Arg a1, Arg a2, Arg a3, Arg a4) {
   Export f = plain(name);
   if (f == nullptr) {
     check(false, "export found", __FILE__, __LINE__, name);
     return INT32_MIN;
   }
-  return f(a1, a2, a3, a4);
+  return f(a1.w, a2.w, a3.w, a4.w);
 }
-std::int32_t call_decorated(const char* name, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
-                            std::uint32_t a4) {
+std::int32_t call_decorated(const char* name, Arg a1, Arg a2, Arg a3, Arg a4) {
   Export f = decorated(name);
   if (f == nullptr) {
     check(false, "decorated export found", __FILE__, __LINE__, name);
     return INT32_MIN;
   }
-  return f(a1, a2, a3, a4);
+  return f(a1.w, a2.w, a3.w, a4.w);
 }
 
 }  // namespace host
@@ -59,9 +57,9 @@ std::int32_t call_decorated(const char* name, std::uint32_t a1, std::uint32_t a2
 // Usage: veskaro_wine_tests [family]. Prints "N passed, N failed".
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : nullptr;
-  host::g_dll = LoadLibraryA("Veskaro.dll");
+  host::g_dll = LoadLibraryA(VSK_DLL_NAME);
   if (host::g_dll == nullptr) {
-    std::fprintf(stderr, "cannot load Veskaro.dll (error %lu)\n", GetLastError());
+    std::fprintf(stderr, "cannot load %s (error %lu)\n", VSK_DLL_NAME, GetLastError());
     return 2;
   }
   int passed = 0, failed = 0;

@@ -10,6 +10,7 @@
 #include "fresh_dll.h"
 #include "host.h"
 #include "platform/platform.h"
+#include "support/dpm2_packs.h"
 #include "support/fixtures.h"
 
 using host::addr;
@@ -17,29 +18,6 @@ using host::Screen;
 using namespace fixture;
 
 namespace {
-
-const std::string kPacks = VSK_SHARED_FIXTURES "/dpm2/";
-
-struct PackEntry {
-  const char* pack;
-  const char* path;
-  bool plain;
-};
-constexpr PackEntry kEntries[] = {
-    {"plain", "tiny.bin", true},         {"plain", "kilo.dat", true},
-    {"plain", "sub/inner.txt", true},    {"plain", "upper.txt", true},
-    {"plain", "flat.txt", true},         {"keyed", "tiny.bin", false},
-    {"keyed", "kilo.dat", false},        {"keyed", "sub/inner.txt", false},
-    {"keyed", "upper.txt", false},       {"keyed", "flat.txt", false},
-    {"plainapp", "tiny.bin", true},      {"plainapp", "kilo.dat", true},
-    {"plainapp", "sub/inner.txt", true}, {"plainapp", "upper.txt", true},
-    {"plainapp", "flat.txt", true},      {"plainapp", "start.ax", false},
-    {"encapp", "tiny.bin", false},       {"encapp", "kilo.dat", false},
-    {"encapp", "sub/inner.txt", false},  {"encapp", "upper.txt", false},
-    {"encapp", "flat.txt", false},       {"encapp", "start.ax", false},
-    {"extra", "dpmonly.txt", true},
-};
-const char* const kPackNames[] = {"plain", "keyed", "plainapp", "encapp", "extra"};
 
 // A host reader that serves nothing and notes what it was asked for: a name the plugin's own
 // archive serves never reaches it.
@@ -59,18 +37,16 @@ struct Block {
   int(__cdecl* size)(char*) = note_size;
 };
 
-std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
 }  // namespace
 
 // The reader's Win32 build, byte for byte.
 WTEST(dpm2, host_packs_read_back_byte_for_byte) {
   int read_back = 0, refused = 0;
-  for (const PackEntry& e : kEntries) {
+  for (const Dpm2PackEntry& e : kDpm2PackEntries) {
     vsk::g_dpm = {};
-    std::string text = kPacks + e.pack + ".dpm,0";
+    std::string text = kDpm2Packs + e.pack + ".dpm,0";
     CHECK_EQ(vsk::dpm_open(text.data()), 0);
-    const std::string want = text_of(read_file(kPacks + "expected/" + e.pack + "/" + e.path));
+    const std::string want = text_of(read_file(kDpm2Packs + "expected/" + e.pack + "/" + e.path));
     CHECK(!want.empty());
     std::string buf(want.size() + 50, '\0');
     const std::int32_t got =
@@ -92,16 +68,16 @@ WTEST(dpm2, host_packs_read_back_byte_for_byte) {
 // Through the DLL: plain entries are served by the plugin, encrypted ones left to the host,
 // and the lookup follows the host's rules.
 WTEST(dpm2, the_dll_serves_plain_entries_and_leaves_encrypted_ones) {
-  for (const char* pack : kPackNames) {
+  for (const char* pack : kDpm2PackNames) {
     FreshDll dll(pack);
     Block block;
     CHECK_EQ(dll.call("tazu_dpmhost", addr(&block)), 0);
-    std::string text = kPacks + pack + ".dpm,0";
+    std::string text = kDpm2Packs + pack + ".dpm,0";
     CHECK_EQ(dll.call("tazu_dpminit", 0, 0, 0, addr(text.data())), 0);
     g_asked.clear();
     std::set<std::string> encrypted;
     char none[] = "";
-    for (const PackEntry& e : kEntries) {
+    for (const Dpm2PackEntry& e : kDpm2PackEntries) {
       if (std::string(e.pack) != pack) continue;
       if (!e.plain) encrypted.insert(e.path);
       CHECK_EQ(dll.call("chibi_LoadQV", 1, addr(e.path), 0xFFFFFFFF, addr(none)), 0);
@@ -112,7 +88,7 @@ WTEST(dpm2, the_dll_serves_plain_entries_and_leaves_encrypted_ones) {
   FreshDll dll("lookup");
   Block block;
   CHECK_EQ(dll.call("tazu_dpmhost", addr(&block)), 0);
-  std::string text = kPacks + "plain.dpm,0";
+  std::string text = kDpm2Packs + "plain.dpm,0";
   CHECK_EQ(dll.call("tazu_dpminit", 0, 0, 0, addr(text.data())), 0);
   const char* found[] = {"TINY.BIN", "sub\\inner.txt", "SUB/Inner.TXT", "flat.txt"};
   const char* missed[] = {"inner.txt", "./tiny.bin", "/tiny.bin", "sub//inner.txt", "sub/flat.txt"};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host.h"
+#include "message_window.h"
 #include "support/fixtures.h"
 #include "support/sound_fixtures.h"
 
@@ -55,17 +56,6 @@ static_assert(offsetof(Block, read) == 128 && offsetof(Block, size) == 136);
 #else
 static_assert(offsetof(Block, read) == 64 && offsetof(Block, size) == 68);
 #endif
-
-HWND sound_window() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "VeskaroDpmHostTest";
-  RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, wc.lpszClassName, "sound", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
-  return h != nullptr ? h : GetDesktopWindow();
-}
 
 const Bytes kImage = qv("QV00", 4, 2, {px({1, 2, 3, 4}), fill(7, 4)});
 const Bytes kOther = qv("QV00", 2, 1, {px({8, 9})});
@@ -128,7 +118,7 @@ WTEST(dpmhost, every_loader_reads_through_the_host) {
 
   // A wave and a bank record: the rate tells which sound arrived.
   Screen w(4, 4);
-  w.set_hwnd(sound_window());
+  w.set_hwnd(message_window());
   const std::int32_t opened = call("tazu_dsinit", w.arg(), 22050, 1, 8);
   CHECK_EQ(opened, 0);
   if (opened == 0) {

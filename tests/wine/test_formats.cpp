@@ -53,8 +53,8 @@ WTEST(formats, qv_image_from_a_plain_file) {
   CHECK_EQ(call("tazu_PCP2Load", s.arg(), addr("wt_image.qv"), 0, addr(none)), 0);
   CHECK(only(
       s, {{2, 1, 1}, {3, 1, 2}, {4, 1, 3}, {5, 1, 4}, {2, 2, 7}, {3, 2, 7}, {4, 2, 7}, {5, 2, 7}}));
-  CHECK_EQ(s.rec[27], 2u);
-  CHECK_EQ(s.rec[28], 1u);
+  CHECK_EQ(s.cur_x(), 2);
+  CHECK_EQ(s.cur_y(), 1);
 
   // By columns, past the right edge: the second column runs on in the buffer's next row up,
   // and what would fall past the buffer's end is dropped.

@@ -3,6 +3,7 @@
 
 #include "host.h"
 
+using host::addr;
 using host::call;
 using host::call_decorated;
 using host::Screen;
@@ -139,22 +140,98 @@ WTEST(frame, out_of_buffer_rectangles_write_nothing_outside) {
   CHECK(t.guards_intact());
 }
 
+#if defined(_WIN64)
+// The 64-bit host sign-extends integers into 64-bit slots; the plugin reads only the low 32
+// bits, so whatever stands in the upper half changes nothing.
+WTEST(frame, integers_are_their_low_32_bits) {
+  Screen s(16, 8), plain(16, 8), junk(16, 8);
+  s.fill_pattern();
+  const std::uint8_t key = s.px(3, 1);
+  const auto with_junk = [](std::int32_t v) {
+    return host::Arg::raw(0x5A5A5A5A00000000ull | static_cast<std::uint32_t>(v));
+  };
+  call("tazu_fset", s.arg());
+  call("tazu_tset", plain.arg());
+  plain.at(-2, 3);
+  CHECK_EQ(call("tazu_copyset", -1, 1, 9, 4), 0);
+  CHECK_EQ(call("tazu_gcopy2e", key), 0);
+  call("tazu_tset", junk.arg());
+  junk.at(-2, 3);
+  CHECK_EQ(call("tazu_copyset", with_junk(-1), with_junk(1), with_junk(9), with_junk(4)), 0);
+  CHECK_EQ(call("tazu_gcopy2e", with_junk(key)), 0);
+  CHECK(std::memcmp(plain.pixels(), junk.pixels(), plain.size()) == 0);
+  CHECK(plain.px(0, 3) != 0);  // something was copied
+  CHECK(junk.guards_intact());
+}
+
+// What the 64-bit host passes may lie above 4 GiB, where this host's heap and stack do not:
+// the plugin must take each kind of address whole (the screens of every test lie there too).
+WTEST(frame, addresses_above_4_gib) {
+  host::HighVector<char> ver(16, 'x');
+  CHECK_EQ(call("tazu_GetTazuVER", 0, 0, 0, addr(ver.data())), 0);
+  CHECK(std::memcmp(ver.data(), "[tazu 0.25]", 12) == 0);
+
+  // A kept byte variable and a source variable.
+  host::HighVector<std::uint8_t> target(8, 0x0F), source(8, 0xF0);
+  CHECK_EQ(call("tazu_KWSupportSet", addr(target.data())), 0);
+  CHECK_EQ(call("tazu_KWSupportXOR", addr(source.data()), 8), -(0xFF + 0xFF));
+  CHECK_EQ(target[7], 0xFF);
+  call("tazu_KWSupportSet", 0);
+
+  // A kept map and an integer array.
+  host::HighVector<std::uint8_t> map(4 * 3, 0);
+  const std::int32_t at[] = {40, 20};  // tile (2, 1)
+  host::HighVector<std::int32_t> points(at, at + 2);
+  CHECK_EQ(call("tazu_InitBGMAP", addr(map.data()), 4, 3), 0);
+  CHECK_EQ(call("tazu_SetBGMAP", 2, 1, 77), 0);
+  CHECK_EQ(map[1 * 4 + 2], 77);
+  CHECK_EQ(call("tazu_ChkBGMAP", addr(points.data()), 1, 77), -1);
+  call("tazu_InitBGMAP", 0, 0, 0);
+
+  // A string and a result variable.
+  const char name[] = "expected_exports.txt";
+  host::HighVector<char> path(name, name + sizeof name);
+  host::HighVector<std::int32_t> bits(1, -7);
+  CHECK_EQ(call("tazu_fgetattr", addr(bits.data()), addr(path.data())), 0);
+  CHECK(bits[0] != -7 && (bits[0] & 0x10) == 0);  // a file, not a folder
+}
+#endif
+
 namespace {
 
 // The block copies as plain loops over cells, each pixel read just before it is written, and
 // cells whose bytes fall outside a buffer left alone.
+// A host record over pixels anywhere in memory, at the offsets of this build's host.
 struct Rec {
-  std::uint32_t w[64] = {};
-  std::uint8_t* px() const {
-    return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(w[5]));
+  using R = host::Record;
+  alignas(8) std::uint8_t b[R::size] = {};
+  template <class T>
+  T get(std::size_t at) const {
+    T v;
+    std::memcpy(&v, b + at, sizeof v);
+    return v;
   }
-  std::int64_t width() const { return static_cast<std::int32_t>(w[1]); }
-  std::int64_t height() const { return static_cast<std::int32_t>(w[2]); }
+  template <class T>
+  void put(std::size_t at, T v) {
+    std::memcpy(b + at, &v, sizeof v);
+  }
+  std::uint8_t* px() const { return get<std::uint8_t*>(R::pixels); }
+  void set_px(std::uint8_t* p) { put(R::pixels, p); }
+  std::int64_t width() const { return get<std::int32_t>(R::width); }
+  std::int64_t height() const { return get<std::int32_t>(R::height); }
+  void set_size(std::int64_t w, std::int64_t h) {
+    put(R::width, static_cast<std::int32_t>(w));
+    put(R::height, static_cast<std::int32_t>(h));
+  }
   std::int64_t size() const { return width() * height(); }
   std::int64_t offset(std::int64_t x, std::int64_t y) const {
     return (height() - 1 - y) * width() + x;
   }
-  std::int32_t cur(int i) const { return static_cast<std::int32_t>(w[27 + i]); }
+  std::int32_t cur(int i) const { return get<std::int32_t>(i == 0 ? R::curX : R::curY); }
+  void at(std::int64_t x, std::int64_t y) {
+    put(R::curX, static_cast<std::int32_t>(x));
+    put(R::curY, static_cast<std::int32_t>(y));
+  }
 };
 
 void model_copy(const Rec& s, const Rec& t, std::int64_t x, std::int64_t y, std::int64_t cols,
@@ -183,42 +260,43 @@ WTEST(frame, block_copies_match_plain_loops_on_overlapping_screens) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % n;
   };
-  std::vector<std::uint8_t> mem(1 << 17), want;
+  host::HighVector<std::uint8_t> mem(1 << 17), want;
   for (int round = 0; round < 1500; ++round) {
     for (auto& b : mem) b = static_cast<std::uint8_t>(rnd(4) == 0 ? 5 : rnd(256));
     Rec s, t;
     const bool big = round % 4 == 0;
-    s.w[1] = 1 + rnd(big ? 320 : 40);
-    s.w[2] = 1 + rnd(big ? 100 : 40);
-    t.w[1] = rnd(3) == 0 ? s.w[1] : 1 + rnd(big ? 320 : 40);
-    t.w[2] = 1 + rnd(big ? 100 : 40);
+    const std::uint32_t sw = 1 + rnd(big ? 320 : 40);
+    const std::uint32_t sh = 1 + rnd(big ? 100 : 40);
+    const std::uint32_t tw = rnd(3) == 0 ? sw : 1 + rnd(big ? 320 : 40);
+    const std::uint32_t th = 1 + rnd(big ? 100 : 40);
+    s.set_size(sw, sh);
+    t.set_size(tw, th);
     const std::uint32_t so = 100 + rnd(1 << 15);
     const std::uint32_t to = rnd(2) ? so + rnd(200) - 100 : rnd(1 << 16);
-    s.w[5] = host::addr(mem.data() + so);
-    t.w[5] = host::addr(mem.data() + to);
-    t.w[27] = rnd(s.w[1] + 8) - 4;
-    t.w[28] = rnd(t.w[2] + 8) - 4;
-    const std::int32_t x = static_cast<std::int32_t>(rnd(s.w[1] + 8)) - 4;
-    const std::int32_t y = static_cast<std::int32_t>(rnd(s.w[2] + 8)) - 4;
-    const std::int32_t w =
-        static_cast<std::int32_t>(rnd(rnd(4) == 0 ? s.w[1] * 2 + 2 : s.w[1] + 1));
-    const std::int32_t h = static_cast<std::int32_t>(rnd(s.w[2] + 4));
+    s.set_px(mem.data() + so);
+    t.set_px(mem.data() + to);
+    const std::int32_t tx = static_cast<std::int32_t>(rnd(sw + 8)) - 4;
+    const std::int32_t ty = static_cast<std::int32_t>(rnd(th + 8)) - 4;
+    t.at(tx, ty);
+    const std::int32_t x = static_cast<std::int32_t>(rnd(sw + 8)) - 4;
+    const std::int32_t y = static_cast<std::int32_t>(rnd(sh + 8)) - 4;
+    const std::int32_t w = static_cast<std::int32_t>(rnd(rnd(4) == 0 ? sw * 2 + 2 : sw + 1));
+    const std::int32_t h = static_cast<std::int32_t>(rnd(sh + 4));
     if (rnd(2)) {  // the same screen, the target a little beside the source
-      t.w[1] = s.w[1];
-      t.w[2] = s.w[2];
-      t.w[5] = s.w[5];
-      t.w[27] = static_cast<std::uint32_t>(x + static_cast<std::int32_t>(rnd(161)) - 80);
-      t.w[28] = static_cast<std::uint32_t>(y + static_cast<std::int32_t>(rnd(3)) - 1);
+      t.set_size(sw, sh);
+      t.set_px(s.px());
+      const std::int32_t dx = static_cast<std::int32_t>(rnd(161)) - 80;
+      t.at(x + dx, y + static_cast<std::int32_t>(rnd(3)) - 1);
     }
     const std::int32_t key = rnd(3) == 0 ? -1 : 5;
     const int which = round % 3;
     want = mem;
     // The model works on `want`, the DLL on `mem`.
     Rec ms = s, mt = t;
-    ms.w[5] = host::addr(want.data() + so);
-    mt.w[5] = host::addr(want.data() + (t.w[5] - host::addr(mem.data())));
-    call("tazu_fset", host::addr(s.w));
-    call("tazu_tset", host::addr(t.w));
+    ms.set_px(want.data() + so);
+    mt.set_px(want.data() + (t.px() - mem.data()));
+    call("tazu_fset", host::addr(s.b));
+    call("tazu_tset", host::addr(t.b));
     call("tazu_copyset", static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
          static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
     if (which == 0) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host.h"
+#include "message_window.h"
 #include "scenes.h"
 
 namespace {
@@ -11,8 +12,9 @@ namespace {
 bool has(const char* name) { return host::plain(name) != nullptr; }
 std::int32_t call(const char* name, gallery::Word a1, gallery::Word a2, gallery::Word a3,
                   gallery::Word a4) {
-  return host::call(name, static_cast<std::uint32_t>(a1), static_cast<std::uint32_t>(a2),
-                    static_cast<std::uint32_t>(a3), static_cast<std::uint32_t>(a4));
+  // The scenes make their words as the host does: integers sign-extended, addresses whole.
+  using host::Arg;
+  return host::call(name, Arg::raw(a1), Arg::raw(a2), Arg::raw(a3), Arg::raw(a4));
 }
 
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -61,22 +63,6 @@ WTEST(gallery, scenes_match_native_renderings) {
   std::printf("gallery: %d shots compared\n", compared);
   CHECK(compared > 0);
 }
-
-namespace {
-
-// A message-only window for the sound device's cooperative level; Wine without a display
-// still makes these.
-HWND message_window() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "VeskaroGalleryTest";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "gallery", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                         wc.hInstance, nullptr);
-}
-
-}  // namespace
 
 // The data the sample scripts ship with loads through the DLL the way the scripts load it.
 // Runs after the scenes, which already opened data.dpm for good.

@@ -6,6 +6,7 @@
 
 #include "fresh_dll.h"
 #include "host.h"
+#include "message_window.h"
 
 using host::addr;
 using host::call;
@@ -68,17 +69,6 @@ std::int32_t load_entry(host::Screen& s, const char* name, int entry, const char
 std::uint32_t file_size(const char* path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   return in ? static_cast<std::uint32_t>(in.tellg()) : 0;
-}
-
-HWND message_window() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "VeskaroQvtoolTest";
-  RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, wc.lpszClassName, "qvtool", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
-  return h != nullptr ? h : GetDesktopWindow();
 }
 
 }  // namespace

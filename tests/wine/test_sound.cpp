@@ -89,15 +89,18 @@ WTEST(sound, load_play_and_control) {
   CHECK_EQ(st & (kPlaying | kLooping), kPlaying | kLooping);
   CHECK_EQ(status_of(1) & kPlaying, 0u);
 
-  // The play position moves on while the sound plays.
+  // The play position moves on while the sound plays. Wine's mixer thread moves it, and on a
+  // loaded machine that thread may run late: poll against the clock, not a count of sleeps.
   std::int32_t write = -1;
   const std::int32_t first = -call("tazu_dsgetpos", addr(&write), 2);
   std::int32_t now = first;
-  for (int i = 0; i < 150 && now == first; ++i) {
+  const DWORD start = GetTickCount();
+  while (now == first && GetTickCount() - start < 10000) {
     Sleep(20);
     now = -call("tazu_dsgetpos", 0, 2);
   }
-  CHECK(now != first);
+  host::check(now != first, "play position moved", __FILE__, __LINE__,
+              std::to_string(first) + " for " + std::to_string(GetTickCount() - start) + " ms");
   CHECK(write >= 0 && write < 22050 * 4);
 
   CHECK_EQ(call("tazu_dssetfreq", 2, 44100), 0);

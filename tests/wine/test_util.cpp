@@ -80,7 +80,8 @@ WTEST(util, xor_checksum_and_restore) {
 }
 
 // The host's own GetTickCount brackets every measurement. Wine's tick count moves in steps
-// of several milliseconds, so a 50 ms sleep may read as somewhat less.
+// of several milliseconds, so a 50 ms sleep may read as somewhat less. Upper limits come from
+// the brackets only: on a loaded machine a sleep may last far longer than asked.
 WTEST(util, elapsed_times) {
   const DWORD t0 = GetTickCount();
   CHECK_EQ(call("tazu_countset"), 0);
@@ -91,12 +92,12 @@ WTEST(util, elapsed_times) {
   const DWORD t3 = GetTickCount();
   host::check(look >= std::int32_t(t2 - t1) && look <= std::int32_t(t3 - t0), "bracketed", __FILE__,
               __LINE__, std::to_string(look));
-  host::check(look >= 20 && look <= 500, "20 <= look <= 500", __FILE__, __LINE__,
-              std::to_string(look));
+  host::check(look >= 20, "look >= 20", __FILE__, __LINE__, std::to_string(look));
   Sleep(20);
   const DWORD t4 = GetTickCount();
   const std::int32_t look2 = -call("tazu_countlook");
-  CHECK(look2 >= std::int32_t(t4 - t1) && look2 <= 600);  // still from the first stamp
+  CHECK(look2 >= std::int32_t(t4 - t1) &&
+        look2 <= std::int32_t(GetTickCount() - t0));  // still from the first stamp
   const std::int32_t count = -call("tazu_count");
   const DWORD t5 = GetTickCount();
   CHECK(count >= look2 && count <= std::int32_t(t5 - t0));
@@ -104,9 +105,9 @@ WTEST(util, elapsed_times) {
   const DWORD t6 = GetTickCount();
   const std::int32_t next = -call_decorated("tazu_count");
   // Measured from the restamp, not the first stamp.
-  host::check(next >= std::int32_t(t6 - t5) && next <= std::int32_t(GetTickCount() - t4) &&
-                  next >= 20 && next <= 500,
-              "next bracketed", __FILE__, __LINE__, std::to_string(next));
+  host::check(
+      next >= std::int32_t(t6 - t5) && next <= std::int32_t(GetTickCount() - t4) && next >= 20,
+      "next bracketed", __FILE__, __LINE__, std::to_string(next));
 }
 
 WTEST(util, counter_is_the_folded_tick_count) {

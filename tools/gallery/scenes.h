@@ -11,7 +11,7 @@
 
 namespace gallery {
 
-// One host argument word: 32-bit in the DLL's world, pointer-sized natively.
+// One host argument word: pointer-sized, as the host of each build passes it.
 using Word = std::uintptr_t;
 
 struct Api {

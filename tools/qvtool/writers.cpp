@@ -73,13 +73,10 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
-void check_entry_name(const std::string& name) {
-  if (name.empty()) throw Error("an entry name is empty; no request can find it");
-  if (name.size() > kMaxEntryName) {
-    throw Error("entry name \"" + name + "\" is " + std::to_string(name.size()) +
-                " bytes; the reader only finds names of at most 23 bytes");
-  }
-  if (name.find('\0') != std::string::npos) throw Error("an entry name holds a NUL byte");
+namespace {
+
+// The reader lower-cases every request.
+void check_lower_case(const std::string& name) {
   if (lower_ascii(name) != name) {
     throw Error("entry name \"" + name +
                 "\" holds a capital letter; the reader lower-cases every request and would "
@@ -87,7 +84,9 @@ void check_entry_name(const std::string& name) {
   }
 }
 
-Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
+// What either archive writer refuses before it lays anything out.
+void check_archive(const std::vector<ArchiveEntry>& entries, const Bytes& front,
+                   std::uint32_t start) {
   if (front.size() > start) {
     throw Error("the file in front is " + std::to_string(front.size()) +
                 " bytes, more than the start position " + std::to_string(start));
@@ -98,13 +97,36 @@ Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, st
       throw Error("entry name \"" + e.name + "\" is given twice; the reader only finds the first");
     }
   }
-  const std::uint64_t directory = 16 + 32 * std::uint64_t{entries.size()};
-  std::uint64_t total = std::uint64_t{start} + directory;
+}
+
+// The front padded to `start`, where an archive begins whose entries' data follow `head`
+// bytes of header and tables; error for an archive past the plugin's 32-bit positions.
+Bytes archive_front(const std::vector<ArchiveEntry>& entries, const Bytes& front,
+                    std::uint32_t start, std::uint64_t head) {
+  std::uint64_t total = std::uint64_t{start} + head;
   for (const ArchiveEntry& e : entries) total += e.data.size();
   check_total(total, "archive");
-
   Bytes b(front);
   b.resize(start, 0);
+  return b;
+}
+
+}  // namespace
+
+void check_entry_name(const std::string& name) {
+  if (name.empty()) throw Error("an entry name is empty; no request can find it");
+  if (name.size() > kMaxEntryName) {
+    throw Error("entry name \"" + name + "\" is " + std::to_string(name.size()) +
+                " bytes; the reader only finds names of at most 23 bytes");
+  }
+  if (name.find('\0') != std::string::npos) throw Error("an entry name holds a NUL byte");
+  check_lower_case(name);
+}
+
+Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
+  check_archive(entries, front, start);
+  const std::uint64_t directory = 16 + 32 * std::uint64_t{entries.size()};
+  Bytes b = archive_front(entries, front, start, directory);
   put_text(b, "DPMX");
   put_le(b, directory, 4);
   put_le(b, entries.size(), 4);
@@ -138,24 +160,11 @@ void check_dpm2_name(const std::string& name) {
     throw Error("entry name \"" + name +
                 "\": the folder and the file name may each be at most 259 bytes");
   }
-  if (lower_ascii(name) != name) {
-    throw Error("entry name \"" + name +
-                "\" holds a capital letter; the reader lower-cases every request and would "
-                "never find it: give the name in lower case");
-  }
+  check_lower_case(name);
 }
 
 Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
-  if (front.size() > start) {
-    throw Error("the file in front is " + std::to_string(front.size()) +
-                " bytes, more than the start position " + std::to_string(start));
-  }
-  std::set<std::string> seen;
-  for (const ArchiveEntry& e : entries) {
-    if (!seen.insert(e.name).second) {
-      throw Error("entry name \"" + e.name + "\" is given twice; the reader only finds the first");
-    }
-  }
+  check_archive(entries, front, start);
   // The string table: id 0 is the empty string; each folder is stored once.
   Bytes table{0};
   std::map<std::string, std::uint32_t> ids{{"", 0}};
@@ -179,12 +188,7 @@ Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, st
   table.resize((table.size() + 15) / 16 * 16, 0);
   const std::uint64_t tableAt = 32 + 32 * std::uint64_t{entries.size()};
   const std::uint64_t dataAt = tableAt + table.size();
-  std::uint64_t total = std::uint64_t{start} + dataAt;
-  for (const ArchiveEntry& e : entries) total += e.data.size();
-  check_total(total, "archive");
-
-  Bytes b(front);
-  b.resize(start, 0);
+  Bytes b = archive_front(entries, front, start, dataAt);
   put_text(b, "DPM2");
   put_le(b, entries.size(), 4);
   put_le(b, tableAt, 4);

@@ -3,6 +3,7 @@
 // until reset(), so that calls after a release are caught instead of crashing.
 #include "platform/native/dsound_standin.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -31,8 +32,10 @@ constexpr DWORD kMinBufferBytes = 4;
 constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
 constexpr DWORD kMinFrequency = 100;
 constexpr DWORD kMaxFrequency = 200000;
-constexpr DWORD kDescSize = 36;   // the full description on Windows
-constexpr DWORD kDescSize1 = 20;  // the DirectX 3 one, without the 3D algorithm
+// The full description, and the DirectX 3 one without the 3D algorithm, at this build's sizes
+// (36 and 20 bytes on the 32-bit host).
+constexpr DWORD kDescSize = sizeof(DSBUFFERDESC);
+constexpr DWORD kDescSize1 = offsetof(DSBUFFERDESC, guid3DAlgorithm);
 
 HRESULT next(std::vector<HRESULT>& results) {
   if (results.empty()) return DS_OK;

@@ -46,18 +46,22 @@ HANDLE open_handle(const wchar_t* name) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// open(name) by the ANSI name, else by the UTF-8 one: INVALID_HANDLE_VALUE when neither opens.
+template <class Open>
+HANDLE by_either_name(const char* name, Open open) {
+  const HANDLE h = open(name);
+  if (h != INVALID_HANDLE_VALUE) return h;
+  const std::vector<wchar_t> w = utf8_name(name);
+  return w.empty() ? INVALID_HANDLE_VALUE : open(w.data());
+}
+
 }  // namespace
 
 bool InputFile::open(const char* name) {
   close();
   if (name == nullptr || name[0] == '\0') return false;
-  HANDLE h = open_handle(name);
-  if (h == INVALID_HANDLE_VALUE) {
-    const std::vector<wchar_t> w = utf8_name(name);
-    if (w.empty()) return false;
-    h = open_handle(w.data());
-    if (h == INVALID_HANDLE_VALUE) return false;
-  }
+  const HANDLE h = by_either_name(name, [](auto n) { return open_handle(n); });
+  if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = h;
   return true;
 }
@@ -94,13 +98,8 @@ std::int64_t InputFile::length() {
 // The same file is the same volume and file index, whatever path names it.
 bool is_running_program(const char* name) {
   if (name == nullptr || name[0] == '\0') return false;
-  HANDLE h = query_handle(name);
-  if (h == INVALID_HANDLE_VALUE) {
-    const std::vector<wchar_t> w = utf8_name(name);
-    if (w.empty()) return false;
-    h = query_handle(w.data());
-    if (h == INVALID_HANDLE_VALUE) return false;
-  }
+  const HANDLE h = by_either_name(name, [](auto n) { return query_handle(n); });
+  if (h == INVALID_HANDLE_VALUE) return false;
   wchar_t self[MAX_PATH * 4];
   const DWORD n = GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
   HANDLE p =
