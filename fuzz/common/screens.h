@@ -17,6 +17,7 @@
 #include "frame/copy.h"
 #include "frame/export.h"
 #include "frame/host_screen.h"
+#include "frame/selection.h"
 #include "support/models.h"
 
 namespace fuzz {
@@ -216,6 +217,21 @@ inline void make_scene(Input& in, int bpp, int maxW, int maxH, Scene& sc) {
 inline model::Box inside(Input& in, int w, int h) {
   const int x = in.range(-1, w - 1), y = in.range(-1, h - 1);
   return model::Box{x, y, in.range(-1, w - x + 1), in.range(-1, h - y + 1)};
+}
+
+// The entry of the targets that copy between the selected screens: a kernel path set, then half
+// the inputs against the models and half hostile, each from a clean selection.
+inline int run_selection_target(const std::uint8_t* data, std::size_t size,
+                                void (*differential)(Input&), void (*hostile)(Input&)) {
+  vsk::g_selection = {};
+  Input in(data, size);
+  choose_paths(in);
+  if (in.coin())
+    differential(in);
+  else
+    hostile(in);
+  vsk::g_selection = {};
+  return 0;
 }
 
 }  // namespace fuzz
