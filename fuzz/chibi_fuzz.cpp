@@ -2,8 +2,12 @@
 // clear colour and full colour, chibi_PutM, compressed slots). Even inputs: hostile records,
 // slot sizes, positions, keys and clips on exactly sized buffers. Odd inputs: captures and
 // draws compared with the plain loops pixel for pixel; a compressed slot draws exactly what
-// its plain slot draws.
+// its plain slot draws. After either, an input may go on with the shared step: a screen laid
+// over the slot's own bytes, drawn in the exact read-after-write order and compared with the
+// plain loops of that order.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -119,18 +123,143 @@ void differential(Input& in) {
   sc.check(m, bpp == 3 ? "chibi_Put (full colour)" : kNames[how]);
 }
 
-}  // namespace
+// Pixels of a few colours in which a word now and then repeats the one before, so that the
+// compressed slots have runs.
+void paint_runs(Input& in, std::uint8_t* p, std::size_t n) {
+  paint(p, n, in.byte(), 1 + in.byte() % 6);
+  const unsigned chance = in.byte();
+  std::uint32_t h = 0x2545F491u * (chance + 1u);
+  for (std::size_t j = 4; j + 4 <= n; j += 4) {
+    h ^= h << 13;
+    h ^= h >> 17;
+    h ^= h << 5;
+    if ((h & 255) < chance) std::memcpy(p + j, p + j - 4, 4);
+  }
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Input in(data, size);
+// Slot 1 and a screen in one block, the screen starting d bytes after the slot's bytes: mostly
+// so that the two meet, which takes the draws onto their ordered loops, now and then apart.
+// The slot's bytes are those a capture or loader leaves (w * h pixels and 4 spare bytes) or
+// the compressed stream, now and then cut short.
+void shared(Input& in) {
+  using vsk::g_chibi;
+  const int how = in.byte() % 4;  // plain, clear colour, PutM, compressed
+  // Now and then a slot above the size the compressed draw expands on the stack.
+  const bool big = in.byte() >= 232;
+  const int w = big ? in.range(1, 160) : in.range(1, 40);
+  const int h = big ? in.range(52, 100) : in.range(1, 20);
+  const int W = big ? in.range(1, 200) : in.range(1, 48);
+  const int H = in.range(1, 24);
+  std::vector<std::uint8_t> bytes(std::size_t(w) * h + 4);
+  paint_runs(in, bytes.data(), bytes.size());
+  if (how == 3) {
+    vsk::ChibiSlot& c = g_chibi[2];
+    c.width = w;
+    c.height = h;
+    require(vsk::chibi_fill_buffer(c, std::int64_t{w} * h + 4), "slot buffer");
+    std::memcpy(c.data, bytes.data(), std::size_t(w) * h);
+    chibi_Compress(2, 0, 0, 0);
+    bytes.assign(c.data, c.data + c.size);
+    vsk::chibi_release(2);
+    if (in.byte() < 48) bytes.resize(static_cast<std::size_t>(in.range(0, int(bytes.size()))));
+  }
+  const std::int64_t S = static_cast<std::int64_t>(bytes.size()), T = std::int64_t{W} * H;
+  const std::uint8_t apart = in.byte();
+  const std::int64_t d = apart < 24   ? S + apart % 5
+                         : apart < 48 ? -T - apart % 5
+                                      : in.range(static_cast<int>(1 - T), static_cast<int>(S - 1));
+  const std::int64_t slotAt = std::max<std::int64_t>(0, -d), screenAt = slotAt + d;
+  Block block;
+  block.make(static_cast<std::size_t>(std::max(slotAt + S, screenAt + T)));
+  paint(block.p.get(), block.n, in.byte(), 2 + in.byte() % 14, 100);
+  std::memcpy(block.p.get() + slotAt, bytes.data(), bytes.size());
+
+  vsk::HostScreen screen{};
+  screen.width = W;
+  screen.height = H;
+  screen.pixels = block.p.get() + screenAt;
+  screen.curX = in.hostile(-w - 4, W + 4);
+  screen.curY = in.hostile(-h - 4, H + 4);
+  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1, 2};
+  const int key = in.pick(kKeys);
+  const model::Corners clip{in.range(-2, W + 1), in.range(-2, H + 1), in.range(-2, W + 1),
+                            in.range(-2, H + 1)};
+
+  std::vector<std::uint8_t> want(block.p.get(), block.p.get() + block.n);
+  const model::Shared m{want.data(), screenAt, W, H, screen.curX, screen.curY, slotAt, w, h};
+  if (how == 2)
+    model::putm_shared(m, key, clip);
+  else if (how == 3)
+    model::expand_shared(m, S);
+  else
+    model::put8_shared(m, how == 1);
+
+  g_chibi[1] = vsk::ChibiSlot{w, h, 0, std::uint8_t(how == 3), block.p.get() + slotAt, S};
+  if (how == 2) {
+    chibi_SetCLIP(I(clip.x1), I(clip.y1), I(clip.x2 - clip.x1 + 1), I(clip.y2 - clip.y1 + 1));
+    chibi_PutM(A(&screen), 1, I(key), 0);
+  } else {
+    chibi_Put(A(&screen), 1, I(how == 1), 0);
+  }
+  g_chibi[1] = vsk::ChibiSlot{};  // the block is not the store's to free
+  if (std::equal(want.begin(), want.end(), block.p.get())) return;
+  static const char* const kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
+                                       "chibi_Put (compressed)"};
+  std::fprintf(stderr,
+               "%s on the slot's own bytes: export and model differ\n  slot %dx%d, %lld bytes at "
+               "%lld; screen %dx%d at %d,%d, buffer at %lld; key %d clip %d,%d-%d,%d\n",
+               kNames[how], w, h, static_cast<long long>(S), static_cast<long long>(slotAt), W, H,
+               screen.curX, screen.curY, static_cast<long long>(screenAt), key, clip.x1, clip.y1,
+               clip.x2, clip.y2);
+  for (std::size_t i = 0; i < block.n; ++i)
+    if (block.p[i] != want[i]) {
+      std::fprintf(stderr, "  first difference at byte %zu: %d, model %d\n", i, block.p[i],
+                   want[i]);
+      break;
+    }
+  std::abort();
+}
+
+// The shared step follows the first steps only where this byte comes next, so that the inputs
+// made before it still take the paths they took.
+constexpr std::uint8_t kSharedStep = 0xC5;
+
+// The first steps: the copy kernels, then a differential or hostile input.
+void first_steps(Input& in) {
   choose_paths(in);
   vsk::g_chibi_clip = {};
   if (in.coin())
     differential(in);
   else
     hostile(in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input in(data, size);
+  first_steps(in);
+  if (in.byte() == kSharedStep) {
+    chibi_AllFree(0, 0, 0, 0);
+    shared(in);
+  }
   chibi_AllFree(0, 0, 0, 0);
   return 0;
 }
 
-extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }
+extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
+  geometry_seeds(out);
+  // Shared steps: a seed cut where its first steps end, the marker, then the step's bytes.
+  std::vector<std::string> more;
+  geometry_seeds(&more, 48, 96);
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    std::string& v = more[k];
+    Input in(reinterpret_cast<const std::uint8_t*>(v.data()), v.size());
+    first_steps(in);
+    chibi_AllFree(0, 0, 0, 0);
+    if (in.left() < 40) continue;
+    std::string step = v.substr(v.size() - in.left());
+    step[0] = static_cast<char>(k % 4);  // each draw
+    out->push_back(v.substr(0, v.size() - in.left()) + char(kSharedStep) + step);
+  }
+}

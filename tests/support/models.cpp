@@ -280,6 +280,73 @@ std::vector<std::uint8_t> capture(View& s, int w, int h) {
   return out;
 }
 
+namespace {
+// Pixel index i of the slot on the screen's buffer; false when that byte lies outside it.
+bool shared_at(const Shared& m, std::int64_t i, std::int64_t& at) {
+  const std::int64_t r = i / m.w, c = i % m.w;
+  at = (std::int64_t{m.H} - m.curY - m.h + r) * m.W + m.curX + c;
+  return at >= 0 && at < std::int64_t{m.W} * m.H;
+}
+std::uint32_t word_at(const std::uint8_t* p) {
+  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+}  // namespace
+
+void put8_shared(const Shared& m, bool transparent) {
+  for (std::int64_t i = 0; i < std::int64_t{m.w} * m.h; ++i) {
+    std::int64_t at = 0;
+    if (!shared_at(m, i, at)) continue;
+    const std::uint8_t v = m.mem[m.slot + i];
+    if (!transparent || v != 0) m.mem[m.screen + at] = v;
+  }
+}
+
+void putm_shared(const Shared& m, int key, Corners clip) {
+  for (int r = 0; r < m.h; ++r)
+    for (int c = 0; c < m.w; ++c) {
+      const std::int64_t X = std::int64_t{m.curX} + c, Y = std::int64_t{m.curY} + m.h - 1 - r;
+      if (X < 0 || X >= m.W || Y < 0 || Y >= m.H) continue;
+      if (X < clip.x1 || X > clip.x2 || Y < clip.y1 || Y > clip.y2) continue;
+      const std::uint8_t v = m.mem[m.slot + std::int64_t{r} * m.w + c];
+      if (v != key) m.mem[m.screen + (m.H - 1 - Y) * m.W + X] = v;
+    }
+}
+
+void expand_shared(const Shared& m, std::int64_t size) {
+  const std::int64_t pixels = std::int64_t{m.w} * m.h, words = pixels / 4 * 4;
+  if (size < 4 || pixels <= 0) return;
+  const std::uint8_t* s = m.mem + m.slot;
+  auto put = [&](std::int64_t i, std::uint8_t v) {
+    std::int64_t at = 0;
+    if (shared_at(m, i, at)) m.mem[m.screen + at] = v;
+  };
+  std::int64_t link = word_at(s), pos = 4, i = 0;
+  while (i < words) {
+    if (pos == link) {
+      if (size - pos < 12) return;
+      std::uint8_t v[4];
+      for (int k = 0; k < 4; ++k) v[k] = s[pos + k];
+      const std::int64_t count = word_at(s + pos + 4);
+      link = word_at(s + pos + 8);
+      pos += 12;
+      for (std::int64_t j = 0; j < 4 * count && i + j < words; ++j) put(i + j, v[j % 4]);
+      i += 4 * count;
+    } else {
+      if (size - pos < 4) return;
+      std::uint8_t v[4];
+      for (int k = 0; k < 4; ++k) v[k] = s[pos + k];
+      for (int k = 0; k < 4; ++k) put(i + k, v[k]);
+      pos += 4;
+      i += 4;
+    }
+  }
+  const std::int64_t tail = pixels - words;
+  if (i != words || size - pos < tail) return;
+  std::uint8_t v[4];
+  for (std::int64_t k = 0; k < tail; ++k) v[k] = s[pos + k];
+  for (std::int64_t k = 0; k < tail; ++k) put(i + k, v[k]);
+}
+
 void hgcp320(View& s, View& t, bool blocks) {
   const std::int64_t ss = std::int64_t{s.w} * s.h, ts = std::int64_t{t.w} * t.h;
   for (int row = 0; row < 240; ++row)

@@ -80,6 +80,29 @@ void putm(View& t, const std::uint8_t* slot, int w, int h, int key, Corners clip
 // chibi_Get / chibi_GetF: the w x h rectangle at the screen's position, bottom row first.
 std::vector<std::uint8_t> capture(View& s, int w, int h);
 
+// The 8-bit sprite draws where the screen's buffer and the slot's share memory, by address:
+// the screen is the W x H bytes at mem + screen, the slot's bytes start at mem + slot, and
+// slot row r (bottom first), column c goes to byte (H - curY - h + r) * W + curX + c of the
+// screen's buffer, whichever screen row that is; bytes outside the buffer are left out. Rows
+// go bottom first, pixels left to right, and every pixel is read from mem just before it is
+// written, so an earlier write feeds a later read.
+struct Shared {
+  std::uint8_t* mem = nullptr;
+  std::int64_t screen = 0;
+  int W = 0, H = 0, curX = 0, curY = 0;
+  std::int64_t slot = 0;
+  int w = 0, h = 0;
+};
+// chibi_Put of a plain slot (transparent: 0 is left out).
+void put8_shared(const Shared& m, bool transparent);
+// chibi_PutM: only pixels on the screen and inside the clip corners, the key left out.
+void putm_shared(const Shared& m, int key, Corners clip);
+// chibi_Put of a compressed slot whose stream is the `size` bytes at mem + slot: the run link,
+// then literal words and run records (word, count, next link), then the last w * h mod 4 pixels
+// as raw bytes. Each item is read whole, then written. An item that does not fit in the stream
+// ends the draw; a run that goes past the last whole word is cut there and no raw bytes follow.
+void expand_shared(const Shared& m, std::int64_t size);
+
 // tazu_HGCP320 on screens whose first 240 rows of 320 (source) and 480 of 640 (target) lie
 // inside them; blocks: the row below is written too.
 void hgcp320(View& s, View& t, bool blocks);
