@@ -611,7 +611,7 @@ x, y   : where the source's top-left pixel lands, inside the window
 sx, sy : top-left of a 640 x 480 area on the source screen
 
 %inst
-Fills the 640 x 480 window that starts at the target's drawing position with the 640 x 480 source area at (sx, sy), placed so that its top-left lands at (x, y) and the rest wraps around inside the window: a scrolling background. x must lie from the drawing position's x to x + 640 and y likewise within 480. The strips move in groups of 4 pixels, so keep x a multiple of 4. Nothing is clipped.
+Fills the 640 x 480 window that starts at the target's drawing position with the 640 x 480 source area at (sx, sy), placed so that its top-left lands at (x, y) and the rest wraps around inside the window: a scrolling background. x must lie from the drawing position's x to x + 640 and y likewise within 480. The strips move in groups of 4 pixels, so keep x a multiple of 4. With (x, y) outside that range only the groups of 4 that fall inside the window are drawn. Nothing else is clipped.
 
 stat is 0.
 

@@ -204,6 +204,12 @@ void word_block_copy(const Surface& t, std::int64_t tx, std::int64_t ty, const S
   });
 }
 
+// a / b rounded down and up, for b > 0 and any a.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((b - 1 - a) / b);
+}
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+
 Range hull(Range a, Range b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
@@ -326,10 +332,24 @@ VSK_EXPORT(tazu_fillcopy) {
   const std::int64_t cx = dst.curX, cy = dst.curY;
   const std::int64_t dx = x - cx, dy = y - cy;
   const std::int64_t W = kWindowWidth, H = kWindowHeight;
-  word_block_copy(dst, x, y, src, sx, sy, W - dx, H - dy);
-  if (dy > 0) word_block_copy(dst, x, cy, src, sx, sy + H - dy, W - dx, dy);
-  if (dx > 0) word_block_copy(dst, cx, y, src, sx + W - dx, sy, dx, H - dy);
-  if (dx > 0 && dy > 0) word_block_copy(dst, cx, cy, src, sx + W - dx, sy + H - dy, dx, dy);
+  // A split point outside the window makes a strip wider or higher than the window; only its
+  // groups of 4 that lie wholly inside the window's columns, on the window's rows, are copied.
+  // With the split point inside the window that is every group; outside it, no group outside
+  // the window is written and a call costs at most the window's pixels.
+  auto strip = [&](std::int64_t tx, std::int64_t ty, std::int64_t bx, std::int64_t by,
+                   std::int64_t w, std::int64_t h) {
+    if (w < 4 || h <= 0) return;
+    const std::int64_t g0 = std::max<std::int64_t>(0, ceil_div(cx - tx, 4));
+    const std::int64_t g1 = std::min(w / 4, floor_div(cx + W - tx, 4));
+    const std::int64_t r0 = std::max<std::int64_t>(0, cy - ty);
+    const std::int64_t r1 = std::min(h, cy + H - ty);
+    if (g0 >= g1 || r0 >= r1) return;
+    word_block_copy(dst, tx + 4 * g0, ty + r0, src, bx + 4 * g0, by + r0, 4 * (g1 - g0), r1 - r0);
+  };
+  strip(x, y, sx, sy, W - dx, H - dy);
+  if (dy > 0) strip(x, cy, sx, sy + H - dy, W - dx, dy);
+  if (dx > 0) strip(cx, y, sx + W - dx, sy, dx, H - dy);
+  if (dx > 0 && dy > 0) strip(cx, cy, sx + W - dx, sy + H - dy, dx, dy);
   return kOk;
 }
 

@@ -138,6 +138,51 @@ TEST_F(Blocks, FillcopyWrapsInsideWindow) {
   }
 }
 
+// A split point outside the window: the strips are cut to the groups of 4 that lie wholly
+// inside the window, each still showing the pixel the wrap-around mapping gives it, and
+// nothing outside the window changes.
+TEST_F(Blocks, FillcopySplitOutsideWindowStaysInWindow) {
+  TestScreen s(720, 520), t(660, 500);
+  s.fill_pattern();
+  select(s, t);
+  const int cx = 8, cy = 6, sx = 64, sy = 24;
+  struct Case {
+    int dx, dy;
+    int ox, oy;            // window pixel (u, v) shows source (sx + ox + u, sy + oy + v)
+    int firstCol, endCol;  // window columns the cut strips cover
+  } cases[] = {
+      {-102, -7, 102, 7, 2, 638},    // one strip, from 102 columns left of the window
+      {700, 500, -60, -20, 0, 640},  // only the corner strip, wider and higher than the window
+      {-4, 480, 4, 0, 0, 640},       // dy = 480 is inside; dx just outside, on a group edge
+  };
+  for (const Case& c : cases) {
+    t.fill(0xEE);
+    t.at(cx, cy);
+    tazu_fillcopy(I(cx + c.dx), I(cy + c.dy), I(sx), I(sy));
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        const int u = x - cx, v = y - cy;
+        const bool in = v >= 0 && v < 480 && u >= c.firstCol && u < c.endCol;
+        ASSERT_EQ(t.px(x, y), in ? s.px(sx + c.ox + u, sy + c.oy + v) : 0xEE)
+            << "dx=" << c.dx << " dy=" << c.dy << " at " << x << "," << y;
+      }
+  }
+}
+
+// However far outside the window the split point lies, a call copies at most the window:
+// here rows of four bytes on one tall screen, which strips of the uncut size would cross
+// and cross again, some thousands of millions of words in all.
+TEST_F(Blocks, FillcopyFarSplitPointReturnsQuickly) {
+  TestScreen s(4, 200000);
+  s.fill_pattern();
+  select(s, s);
+  s.at(0, 1 << 24);
+  const auto t0 = std::chrono::steady_clock::now();
+  tazu_fillcopy(I(-100000), I(0), I(0), I(0));
+  tazu_fillcopy(I(100000), I(-(1 << 24)), I(3), I(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+}
+
 TEST_F(Blocks, TilecopyRepeatsRegion) {
   TestScreen s(40, 40), t(40, 40);
   s.fill_pattern();
