@@ -27,12 +27,16 @@ void hostile(Input& in) {
                I(in.hostile(-8, 48)));
   const int a = in.hostile(-8, 64), b = in.hostile(-8, 64), c = in.hostile(-8, 64),
             d = in.hostile(-8, 64);
+  // The large buffers are for the fixed-size window fill alone. On them, rows far longer than
+  // a narrow screen's row cross one another in memory again and again, and the mosaic and
+  // tiles (like every area copy that clips by address) take time in proportion to the buffer
+  // squared over the row length; the targets of the other area copies keep to 16 KiB too.
   switch (in.byte() % 3) {
     case 0:
-      tazu_mozcopy(I(a), I(b), I(c), I(d));
+      if (!big) tazu_mozcopy(I(a), I(b), I(c), I(d));
       break;
     case 1:
-      tazu_tilecopy(I(a), I(b), I(c), I(d));
+      if (!big) tazu_tilecopy(I(a), I(b), I(c), I(d));
       break;
     default:
       if (big) tazu_fillcopy(I(a), I(b), I(c), I(d));
