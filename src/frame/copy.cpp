@@ -256,6 +256,21 @@ __attribute__((target("avx512bw"))) void rows_avx512(std::uint8_t* d, std::ptrdi
                                                      std::ptrdiff_t n, std::ptrdiff_t rows,
                                                      std::int32_t key) {
   const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+  if (n <= 64) {
+    // A sprite's row: one masked block each, in a loop tight enough for the 32-bit build's
+    // few registers.
+    const __mmask64 in = _cvtu64_mask64(~std::uint64_t{0} >> (64 - n));
+    if (key < 0) {
+      for (std::ptrdiff_t r = rows; r > 0; --r, d += dStep, s += sStep)
+        _mm512_mask_storeu_epi8(d, in, _mm512_maskz_loadu_epi8(in, s));
+      return;
+    }
+    for (std::ptrdiff_t r = rows; r > 0; --r, d += dStep, s += sStep) {
+      const __m512i v = _mm512_maskz_loadu_epi8(in, s);
+      _mm512_mask_storeu_epi8(d, _mm512_mask_cmpneq_epi8_mask(in, v, keys), v);
+    }
+    return;
+  }
   const std::ptrdiff_t whole = n / 64, part = n % 64;
   const __mmask64 in = _cvtu64_mask64((std::uint64_t{1} << part) - 1);
   for (std::ptrdiff_t r = 0; r < rows; ++r, d += dStep, s += sStep) {
