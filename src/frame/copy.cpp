@@ -287,12 +287,49 @@ __attribute__((target("avx512bw"))) void rows_avx512(std::uint8_t* d, std::ptrdi
     _mm512_mask_storeu_epi8(d + 64 * whole, out, v);
   }
 }
+// The same for rows of 16 to 64 bytes with four 16-byte vectors each, the later ones moved
+// back to end at the row's end where the row is shorter. Everything of a row is loaded before
+// it is stored: bytes that two vectors share come out the same from both.
+void rows_sse2(std::uint8_t* d, std::ptrdiff_t dStep, const std::uint8_t* s, std::ptrdiff_t sStep,
+               std::ptrdiff_t n, std::ptrdiff_t rows, std::int32_t key) {
+  const std::ptrdiff_t o3 = n - 16, o1 = o3 < 16 ? o3 : 16, o2 = o3 < 32 ? o3 : 32;
+  if (key < 0) {
+    for (std::ptrdiff_t r = rows; r > 0; --r, d += dStep, s += sStep) {
+      const V a = ld(s), b = ld(s + o1), c = ld(s + o2), e = ld(s + o3);
+      st(d, a);
+      st(d + o1, b);
+      st(d + o2, c);
+      st(d + o3, e);
+    }
+    return;
+  }
+  const V keys = _mm_set1_epi8(static_cast<char>(key));
+  auto pick = [&](V v, V t) {
+    const V m = _mm_cmpeq_epi8(v, keys);
+    return _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, v));
+  };
+  for (std::ptrdiff_t r = rows; r > 0; --r, d += dStep, s += sStep) {
+    const V a = pick(ld(s), ld(d)), b = pick(ld(s + o1), ld(d + o1));
+    const V c = pick(ld(s + o2), ld(d + o2)), e = pick(ld(s + o3), ld(d + o3));
+    st(d, a);
+    st(d + o1, b);
+    st(d + o2, c);
+    st(d + o3, e);
+  }
+}
+
 constexpr std::int64_t kShortRow = 512;
 bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
                std::int64_t n, std::int64_t rows, std::int32_t key) {
-  if (n > kShortRow || !features().avx512bw) return false;
-  rows_avx512(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
-              static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+  if (n > kShortRow) return false;
+  if (features().avx512bw) {
+    rows_avx512(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
+                static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+    return true;
+  }
+  if (n < 16 || n > 64) return false;
+  rows_sse2(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
+            static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
   return true;
 }
 

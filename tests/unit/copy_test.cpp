@@ -161,6 +161,37 @@ TEST(CopyKernels, RectanglesMatchRowLoops) {
   }
 }
 
+// Rectangles of short rows (sprite rows) under every path set: opaque and keyed, rows
+// apart and rows whose steps make them interleave, every length up to past one 64-byte block.
+TEST(CopyKernels, ShortRowRectanglesMatchRowLoops) {
+  Rng rng{77};
+  for (CopyPaths paths : kPaths) {
+    copy_kernels_limit(paths);
+    for (std::int64_t n = 1; n <= 80; ++n)
+      for (int round = 0; round < 6; ++round) {
+        const std::int64_t rows = 1 + rng.below(6);
+        const std::int64_t ds = (round % 2 ? -1 : 1) * (n + rng.below(3 * n + 8));
+        const std::int64_t ss = round < 4 ? n : -(n + rng.below(40));
+        const std::int64_t span = rows * (8 * n + 64) + 256;
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(2 * span));
+        for (auto& b : a) b = static_cast<std::uint8_t>(rng.below(3) == 0 ? 9 : rng.next());
+        std::vector<std::uint8_t> b = a;
+        const std::int64_t s = span / 2 + rng.below(16), t = s + span / 2 - rng.below(span / 4);
+        const std::int32_t key = round % 3 == 0 ? -1 : 9;
+        if (key < 0) {
+          copy_rect_bytes(a.data() + t, ds, a.data() + s, ss, n, rows);
+          copy_rect_bytes_ref(b.data() + t, ds, b.data() + s, ss, n, rows);
+        } else {
+          copy_rect_keyed(a.data() + t, ds, a.data() + s, ss, n, rows, key);
+          copy_rect_keyed_ref(b.data() + t, ds, b.data() + s, ss, n, rows, key);
+        }
+        ASSERT_EQ(a, b) << "n=" << n << " rows=" << rows << " steps " << ds << "," << ss << " key "
+                        << key << " paths " << static_cast<int>(paths);
+      }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // Contiguous blocks go as one run only when source and target blocks are apart.
 TEST(CopyKernels, WholeBlockOverlapKeepsRowOrder) {
   const std::int64_t n = 64, rows = 8;
