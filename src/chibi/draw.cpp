@@ -182,7 +182,7 @@ void put8_ordered(const ChibiSlot& s, const Surface& d, bool transparent) {
 }
 
 // The span kernels as function objects: one span inlined into the row loops, or a whole
-// rectangle of rows on distinct screen rows, which the shared rectangle copies take.
+// rectangle of rows on distinct screen rows, apart from the slot, for the shared row kernels.
 struct CopySpan {
   VSK_SPAN_INLINE void operator()(std::uint8_t* t, const std::uint8_t* src,
                                   std::ptrdiff_t n) const {
@@ -190,7 +190,9 @@ struct CopySpan {
   }
   void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
             std::int64_t n, std::int64_t rows) const {
-    copy_rect_bytes(t, tStride, src, sStride, n, rows);
+    copy_rows_apart(t, static_cast<std::ptrdiff_t>(tStride), src,
+                    static_cast<std::ptrdiff_t>(sStride), static_cast<std::ptrdiff_t>(n),
+                    static_cast<std::ptrdiff_t>(rows), -1);
   }
 };
 struct KeyedSpan {
@@ -201,7 +203,9 @@ struct KeyedSpan {
   }
   void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
             std::int64_t n, std::int64_t rows) const {
-    copy_rect_keyed(t, tStride, src, sStride, n, rows, key);
+    copy_rows_apart(t, static_cast<std::ptrdiff_t>(tStride), src,
+                    static_cast<std::ptrdiff_t>(sStride), static_cast<std::ptrdiff_t>(n),
+                    static_cast<std::ptrdiff_t>(rows), key);
   }
 };
 struct ClearSpan : KeyedSpan {  // colour 0 transparent, the key known to the compiler
@@ -489,7 +493,7 @@ void expand_small_rows(const ChibiSlot& s, std::uint8_t* dst, const RowsOnBuffer
     return;
   }
   const std::ptrdiff_t whole = done == pixels ? s.height : done / w;
-  copy_rect_bytes(row, on.stride, rows, w, w, whole);
+  copy_rows_apart(row, static_cast<std::ptrdiff_t>(on.stride), rows, w, w, whole, -1);
   // A row cut short where the stream stops.
   if (whole < s.height) span_copy(row + whole * on.stride, rows + whole * w, done - whole * w);
 }

@@ -319,18 +319,21 @@ void rows_sse2(std::uint8_t* d, std::ptrdiff_t dStep, const std::uint8_t* s, std
 }
 
 constexpr std::int64_t kShortRow = 512;
-bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
-               std::int64_t n, std::int64_t rows, std::int32_t key) {
+bool rows_kernel(std::uint8_t* d, std::ptrdiff_t dStep, const std::uint8_t* s, std::ptrdiff_t sStep,
+                 std::ptrdiff_t n, std::ptrdiff_t rows, std::int32_t key) {
   if (n > kShortRow) return false;
   if (features().avx512bw) {
-    rows_avx512(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
-                static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+    rows_avx512(d, dStep, s, sStep, n, rows, key);
     return true;
   }
   if (n < 16 || n > 64) return false;
-  rows_sse2(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
-            static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+  rows_sse2(d, dStep, s, sStep, n, rows, key);
   return true;
+}
+bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
+               std::int64_t n, std::int64_t rows, std::int32_t key) {
+  return rows_kernel(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
+                     static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
 }
 
 // Ascending byte fill in microcode, the fill counterpart of rep_movsb.
@@ -359,6 +362,10 @@ void fill_run(std::uint8_t* d, std::uint8_t v, std::ptrdiff_t n) {
 
 bool rows_fast(std::uint8_t*, std::int64_t, const std::uint8_t*, std::int64_t, std::int64_t,
                std::int64_t, std::int32_t) {
+  return false;
+}
+bool rows_kernel(std::uint8_t*, std::ptrdiff_t, const std::uint8_t*, std::ptrdiff_t, std::ptrdiff_t,
+                 std::ptrdiff_t, std::int32_t) {
   return false;
 }
 
@@ -577,6 +584,20 @@ void copy_rect_keyed(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* 
     return;
   for (std::int64_t r = 0; r < rows; ++r, dst += dStep, src += sStep)
     copy_bytes_keyed(dst, src, n, key);
+}
+
+void copy_rows_apart(std::uint8_t* dst, std::ptrdiff_t dStep, const std::uint8_t* src,
+                     std::ptrdiff_t sStep, std::ptrdiff_t n, std::ptrdiff_t rows,
+                     std::int32_t key) {
+  if (n <= 0 || rows <= 0) return;
+  if (key > 255) key = -1;  // a key no byte can equal
+  if (rows_kernel(dst, dStep, src, sStep, n, rows, key)) return;
+  for (; rows > 0; --rows, dst += dStep, src += sStep) {
+    if (key < 0)
+      copy_bytes_forward(dst, src, n);
+    else
+      copy_bytes_keyed(dst, src, n, key);
+  }
 }
 
 }  // namespace vsk
