@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -178,6 +179,7 @@ TEST(CopyKernels, ShortRowRectanglesMatchRowLoops) {
         std::vector<std::uint8_t> b = a;
         const std::int64_t s = span / 2 + rng.below(16), t = s + span / 2 - rng.below(span / 4);
         const std::int32_t key = round % 3 == 0 ? -1 : 9;
+        const std::vector<std::uint8_t> before = a;
         if (key < 0) {
           copy_rect_bytes(a.data() + t, ds, a.data() + s, ss, n, rows);
           copy_rect_bytes_ref(b.data() + t, ds, b.data() + s, ss, n, rows);
@@ -187,6 +189,19 @@ TEST(CopyKernels, ShortRowRectanglesMatchRowLoops) {
         }
         ASSERT_EQ(a, b) << "n=" << n << " rows=" << rows << " steps " << ds << "," << ss << " key "
                         << key << " paths " << static_cast<int>(paths);
+        // Where the blocks are apart and the target rows distinct, the entry for sprites too.
+        auto lo = [&](std::int64_t at, std::int64_t step) {
+          return at + std::min<std::int64_t>(0, (rows - 1) * step);
+        };
+        auto hi = [&](std::int64_t at, std::int64_t step) {
+          return at + std::max<std::int64_t>(0, (rows - 1) * step) + n;
+        };
+        if ((hi(t, ds) <= lo(s, ss) || hi(s, ss) <= lo(t, ds)) && (ds >= n || -ds >= n)) {
+          std::vector<std::uint8_t> c = before;
+          copy_rows_apart(c.data() + t, ds, c.data() + s, ss, n, rows, key);
+          ASSERT_EQ(c, b) << "rows apart: n=" << n << " rows=" << rows << " steps " << ds << ","
+                          << ss << " key " << key << " paths " << static_cast<int>(paths);
+        }
       }
   }
   copy_kernels_limit(CopyPaths::kAll);
