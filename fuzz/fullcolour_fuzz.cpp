@@ -72,15 +72,7 @@ void differential(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vsk::g_fade_window = {};
-  Input in(data, size);
-  choose_paths(in);
-  if (in.coin())
-    differential(in);
-  else
-    hostile(in);
-  vsk::g_fade_window = {};
-  return 0;
+  return run_split_target(data, size, differential, hostile, [] { vsk::g_fade_window = {}; });
 }
 
 extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) { geometry_seeds(out); }

@@ -219,19 +219,26 @@ inline model::Box inside(Input& in, int w, int h) {
   return model::Box{x, y, in.range(-1, w - x + 1), in.range(-1, h - y + 1)};
 }
 
-// The entry of the targets that copy between the selected screens: a kernel path set, then half
-// the inputs against the models and half hostile, each from a clean selection.
-inline int run_selection_target(const std::uint8_t* data, std::size_t size,
-                                void (*differential)(Input&), void (*hostile)(Input&)) {
-  vsk::g_selection = {};
+// The entry of the split targets: a kernel path set, then half the inputs against the models
+// and half hostile, each from a clean module state (`reset`).
+inline int run_split_target(const std::uint8_t* data, std::size_t size,
+                            void (*differential)(Input&), void (*hostile)(Input&),
+                            void (*reset)()) {
+  reset();
   Input in(data, size);
   choose_paths(in);
   if (in.coin())
     differential(in);
   else
     hostile(in);
-  vsk::g_selection = {};
+  reset();
   return 0;
+}
+
+// The targets that copy between the selected screens.
+inline int run_selection_target(const std::uint8_t* data, std::size_t size,
+                                void (*differential)(Input&), void (*hostile)(Input&)) {
+  return run_split_target(data, size, differential, hostile, [] { vsk::g_selection = {}; });
 }
 
 }  // namespace fuzz
