@@ -13,15 +13,10 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  HostileSelection sel;
+  hostile_selection(in, sel);
   const int key = in.hostile(-1, 12);
-  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
-               I(in.hostile(-8, 48)));
+  hostile_copyset(in);
   switch (in.byte() % 3) {
     case 0:
       tazu_gcopy(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),

@@ -13,12 +13,8 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s, 700, 1 << 19);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t, 700, 1 << 19);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  HostileSelection sel;
+  hostile_selection(in, sel, 700, 1 << 19);
   tazu_HGCP320(I(in.hostile(0, 2)), 0, 0, 0);
 }
 

@@ -15,14 +15,9 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
-  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
-               I(in.hostile(-8, 48)));
+  HostileSelection sel;
+  hostile_selection(in, sel);
+  hostile_copyset(in);
   std::uint8_t pattern[16];
   for (auto& b : pattern) b = in.byte();
   if (in.coin())

@@ -30,17 +30,12 @@ void call(int which, const vsk::HostScreen* target, int x, int y, int w, int h, 
 }
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  const vsk::HostScreen* target = same ? s.get() : t.get();
-  tazu_tset(A(target), 0, 0, 0);
+  HostileSelection sel;
+  hostile_selection(in, sel);
   const int which = in.byte() % 4;
   const int x = in.hostile(-8, 48), y = in.hostile(-8, 48);
   const int w = in.hostile(-8, 48), h = in.hostile(-8, 48);
-  call(which, target, x, y, w, h, in.hostile(-1, 300));
+  call(which, sel.target, x, y, w, h, in.hostile(-1, 300));
 }
 
 void differential(Input& in) {

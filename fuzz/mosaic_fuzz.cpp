@@ -16,15 +16,10 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
   const bool big = in.byte() < 16;  // window fills reach 640 x 480 pixels
-  hostile_screen(in, 1, s, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
-  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
-               I(in.hostile(-8, 48)));
+  HostileSelection sel;
+  hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
+  hostile_copyset(in);
   const int a = in.hostile(-8, 64), b = in.hostile(-8, 64), c = in.hostile(-8, 64),
             d = in.hostile(-8, 64);
   // The large buffers are for the fixed-size window fill alone. On them, rows far longer than

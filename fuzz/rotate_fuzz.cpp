@@ -16,12 +16,8 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
+  HostileSelection sel;
+  hostile_selection(in, sel);
   tazu_rotset(I(in.hostile(-4, 48)), I(in.hostile(-4, 48)), I(in.hostile(0, 255)), 0);
   tazu_rotpos(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
               I(in.hostile(-8, 48)));

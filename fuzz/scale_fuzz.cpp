@@ -16,14 +16,9 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  HostileScreen s, t;
-  hostile_screen(in, 1, s);
-  const bool same = in.coin();
-  if (!same) hostile_screen(in, 1, t);
-  tazu_fset(A(s.get()), 0, 0, 0);
-  tazu_tset(A(same ? s.get() : t.get()), 0, 0, 0);
-  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
-               I(in.hostile(-8, 48)));
+  HostileSelection sel;
+  hostile_selection(in, sel);
+  hostile_copyset(in);
   const int W = in.hostile(-4, 64), H = in.hostile(-4, 64);
   if (in.coin())
     tazu_polycopy(I(W), I(H), I(in.hostile(-20, 64)), I(in.hostile(-1, 300)));

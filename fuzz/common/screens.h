@@ -16,6 +16,7 @@
 #include "common/input.h"
 #include "frame/copy.h"
 #include "frame/export.h"
+#include "frame/exports.h"
 #include "frame/host_screen.h"
 #include "frame/selection.h"
 #include "support/models.h"
@@ -90,6 +91,29 @@ inline void hostile_screen(Input& in, int bpp, HostileScreen& s, int side = 40,
   s.rec.pixels = s.block.p.get();
   s.rec.curX = in.hostile(-side, side);
   s.rec.curY = in.hostile(-side, side);
+}
+
+// A hostile source selected for the copies and a hostile target, now and then the source
+// itself.
+struct HostileSelection {
+  HostileScreen s, t;
+  const vsk::HostScreen* target = nullptr;
+};
+
+inline void hostile_selection(Input& in, HostileSelection& sel, int side = 40,
+                              std::int64_t maxBytes = 1 << 14) {
+  hostile_screen(in, 1, sel.s, side, maxBytes);
+  const bool same = in.coin();
+  if (!same) hostile_screen(in, 1, sel.t, side, maxBytes);
+  sel.target = same ? sel.s.get() : sel.t.get();
+  tazu_fset(A(sel.s.get()), 0, 0, 0);
+  tazu_tset(A(sel.target), 0, 0, 0);
+}
+
+// A hostile copy region.
+inline void hostile_copyset(Input& in) {
+  tazu_copyset(I(in.hostile(-8, 48)), I(in.hostile(-8, 48)), I(in.hostile(-8, 48)),
+               I(in.hostile(-8, 48)));
 }
 
 // A source and a target screen of sizes up to maxW x maxH, each exactly inside its block.
