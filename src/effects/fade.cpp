@@ -36,12 +36,6 @@ std::int64_t mul_div(std::int64_t a, std::int64_t m, std::int64_t d) {
   return q * m + hi;
 }
 
-bool after_within(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a);
-  const auto y = reinterpret_cast<std::uintptr_t>(b);
-  return x > y && x - y < static_cast<std::uintptr_t>(n);
-}
-
 }  // namespace
 
 FadePattern fade_pattern(const std::uint8_t* entries) {
@@ -61,7 +55,7 @@ void fade_pattern_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, 
                       const FadePattern& p) {
   // Chunks of 16 go right to left, each read whole before it is written: the ordered walk's
   // bytes unless the source lies just right of the target, where a read would see a write.
-  if (after_within(s, t, n)) {
+  if (forward_hazard(s, t, n)) {
     fade_pattern_row_ref(t, s, n, k, p);
     return;
   }
@@ -163,7 +157,7 @@ void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, st
   const bool keyed = key >= 0 && key <= 255;
   const auto k = static_cast<std::uint8_t>(key);
   std::ptrdiff_t x = 0;
-  if (w.masked && !after_within(t, s, n)) {
+  if (w.masked && !forward_hazard(t, s, n)) {
     // Chunks read whole before they are written: the ordered walk's bytes unless the target
     // lies just right of the source. Rows apart may go either way; the one that keeps loads
     // clear of recent stores.

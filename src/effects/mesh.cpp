@@ -10,6 +10,7 @@
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/colour.h"
+#include "frame/copy.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
@@ -55,9 +56,7 @@ void mesh_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::int
   const std::ptrdiff_t span = 2 * n - 1;
   // Whole chunks read ahead of their writes; that gives the ordered loop's bytes unless the
   // target starts inside the source span after its start.
-  const auto ta = reinterpret_cast<std::uintptr_t>(t);
-  const auto sa = reinterpret_cast<std::uintptr_t>(s);
-  if (ta > sa && ta - sa < static_cast<std::uintptr_t>(span)) {
+  if (forward_hazard(t, s, span)) {
     mesh_row_ref(t, s, n, key);
     return;
   }

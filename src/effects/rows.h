@@ -79,11 +79,6 @@ inline void store(std::uint8_t* p, __m128i v) {
 inline __m128i select(__m128i m, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
-// Set where the byte equals key (0..255); nowhere for any other key.
-inline __m128i key_mask(__m128i v, std::int32_t key) {
-  if (key < 0 || key > 255) return _mm_setzero_si128();
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(key)));
-}
 
 }  // namespace sse
 

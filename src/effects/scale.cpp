@@ -14,6 +14,7 @@
 
 #include "effects/fill.h"
 #include "effects/fixed.h"
+#include "effects/rows.h"
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/colour.h"
@@ -25,12 +26,6 @@ namespace vsk {
 using namespace fx;
 
 namespace {
-
-bool overlaps(const std::uint8_t* a, std::int64_t na, const std::uint8_t* b, std::int64_t nb) {
-  const auto pa = reinterpret_cast<std::uintptr_t>(a);
-  const auto pb = reinterpret_cast<std::uintptr_t>(b);
-  return pa < pb + static_cast<std::uintptr_t>(nb) && pb < pa + static_cast<std::uintptr_t>(na);
-}
 
 // Wider target areas than this take the pixel-by-pixel loop; no screen is that wide.
 constexpr std::int64_t kMaxColumns = 16384;
@@ -263,7 +258,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       continue;
     }
     const std::uint8_t* s = row0 - sy * sw;
-    if (overlaps(t, n, s, sw)) {
+    if (!disjoint(t, n, s, sw)) {
       // The row reads what it writes: only the plain order gives the right bytes.
       exact_row(t, s, g_map, runs, fill, k);
       prev = nullptr;
@@ -284,16 +279,13 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
       std::uint8_t* twin = t - down;
       if (left == 1 ||
           pixel(static_cast<std::int32_t>(syf + static_cast<std::uint32_t>(dy))) != sy ||
-          overlaps(twin, n, s, sw))
+          !disjoint(twin, n, s, sw))
         twin = nullptr;
       for (int j = 0; j < runs; ++j) {
         const Run& u = g_runs[j];
         const std::int32_t len = u.hi - u.lo;
         if (u.inside) {
-          if (twin)
-            gather<true>(t + u.lo, twin + u.lo, s, g_map + u.lo, len, u.kind);
-          else
-            gather<false>(t + u.lo, nullptr, s, g_map + u.lo, len, u.kind);
+          zoom_gather(t + u.lo, s, g_map + u.lo, len, u.kind, twin ? twin + u.lo : nullptr);
         } else {
           fill_colour(t + u.lo, len, fill);
           if (twin) fill_colour(twin + u.lo, len, fill);
@@ -310,7 +302,7 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
         if (!u.inside) {
           fill_colour(t + u.lo, len, fill);
         } else {
-          if (!again) gather<false>(g_row + u.lo, nullptr, s, g_map + u.lo, len, u.kind);
+          if (!again) zoom_gather(g_row + u.lo, s, g_map + u.lo, len, u.kind, nullptr);
           copy_bytes_keyed(t + u.lo, g_row + u.lo, len, k);
         }
       }
