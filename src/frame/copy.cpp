@@ -330,11 +330,6 @@ bool rows_kernel(std::uint8_t* d, std::ptrdiff_t dStep, const std::uint8_t* s, s
   rows_sse2(d, dStep, s, sStep, n, rows, key);
   return true;
 }
-bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
-               std::int64_t n, std::int64_t rows, std::int32_t key) {
-  return rows_kernel(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
-                     static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
-}
 
 // Ascending byte fill in microcode, the fill counterpart of rep_movsb.
 inline void rep_stosb(std::uint8_t* d, std::uint8_t v, std::size_t n) {
@@ -360,10 +355,6 @@ void fill_run(std::uint8_t* d, std::uint8_t v, std::ptrdiff_t n) {
   std::memset(d, v, static_cast<std::size_t>(n));
 }
 
-bool rows_fast(std::uint8_t*, std::int64_t, const std::uint8_t*, std::int64_t, std::int64_t,
-               std::int64_t, std::int32_t) {
-  return false;
-}
 bool rows_kernel(std::uint8_t*, std::ptrdiff_t, const std::uint8_t*, std::ptrdiff_t, std::ptrdiff_t,
                  std::ptrdiff_t, std::int32_t) {
   return false;
@@ -387,6 +378,14 @@ void select_run(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, std::u
 }
 
 #endif
+
+// The kernel entry for the 64-bit geometry of the rectangle copies: the rectangles they hand
+// over are parts of buffers, so each figure fits the address width.
+bool rows_fast(std::uint8_t* d, std::int64_t dStep, const std::uint8_t* s, std::int64_t sStep,
+               std::int64_t n, std::int64_t rows, std::int32_t key) {
+  return rows_kernel(d, static_cast<std::ptrdiff_t>(dStep), s, static_cast<std::ptrdiff_t>(sStep),
+                     static_cast<std::ptrdiff_t>(n), static_cast<std::ptrdiff_t>(rows), key);
+}
 
 // Lowest and one past the highest byte of a block of rows.
 struct Span {
@@ -586,12 +585,11 @@ void copy_rect_keyed(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* 
     copy_bytes_keyed(dst, src, n, key);
 }
 
-void copy_rows_apart(std::uint8_t* dst, std::ptrdiff_t dStep, const std::uint8_t* src,
-                     std::ptrdiff_t sStep, std::ptrdiff_t n, std::ptrdiff_t rows,
-                     std::int32_t key) {
+void copy_rows_apart(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* src,
+                     std::int64_t sStep, std::int64_t n, std::int64_t rows, std::int32_t key) {
   if (n <= 0 || rows <= 0) return;
   if (key > 255) key = -1;  // a key no byte can equal
-  if (rows_kernel(dst, dStep, src, sStep, n, rows, key)) return;
+  if (rows_fast(dst, dStep, src, sStep, n, rows, key)) return;
   for (; rows > 0; --rows, dst += dStep, src += sStep) {
     if (key < 0)
       copy_bytes_forward(dst, src, n);
