@@ -213,27 +213,30 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
   }
 }
 
+namespace {
+
+// n target pixels, the first at position (qx, qy), each sampled and then stepped by a column.
+void rot_row_ref(std::uint8_t* t, std::int64_t n, std::int32_t qx, std::int32_t qy,
+                 const Geometry& g, const Surface& src, std::int32_t fill, std::int32_t key) {
+  for (std::int64_t i = 0; i < n; ++i, qx = add(qx, g.colX), qy = add(qy, g.colY)) {
+    const std::int32_t ix = shift(qx), iy = shift(qy);
+    const bool in = ix >= g.left && ix < g.right && iy >= g.top && iy < g.bottom;
+    put_or_fill(t + i, in ? src.at(ix, iy) : nullptr, key, fill);
+  }
+}
+
+}  // namespace
+
 void rot_copy_ref(const Rotation& rp, const Surface& src, const Surface& dst, std::int32_t outW,
                   std::int32_t outH, std::int32_t fill, std::int32_t key) {
   if (dst.empty() || outW <= 0 || outH <= 0) return;
   const Geometry g = geometry(rp, src, outW, outH);
   walk(outW, outH, {x_axis(dst.curX, dst.width), y_axis(dst.curY, dst.height)},
        [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-         // The position advances before each pixel is sampled.
-         std::int32_t px = advance(advance(g.startX, r, g.rowX), c0, g.colX);
-         std::int32_t py = advance(advance(g.startY, r, g.rowY), c0, g.colY);
-         std::uint8_t* t = dst.at(dst.curX + c0, dst.curY + r);
-         for (std::int64_t i = c0; i < c1; ++i, ++t) {
-           px = advance(px, 1, g.colX);
-           py = advance(py, 1, g.colY);
-           const std::int32_t ix = shift(px), iy = shift(py);
-           if (ix >= g.left && ix < g.right && iy >= g.top && iy < g.bottom) {
-             const std::uint8_t v = *src.at(ix, iy);
-             if (!matches_whole(key, v)) *t = v;
-           } else if (fill >= 0) {
-             *t = static_cast<std::uint8_t>(fill);
-           }
-         }
+         // The position advances before each pixel is sampled: column c shows position c + 1.
+         rot_row_ref(dst.at(dst.curX + c0, dst.curY + r), c1 - c0,
+                     advance(advance(g.startX, r, g.rowX), c0 + 1, g.colX),
+                     advance(advance(g.startY, r, g.rowY), c0 + 1, g.colY), g, src, fill, key);
        });
 }
 
@@ -264,16 +267,7 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
       continue;
     }
     if (!fx::no_wrap(px, n, g.colX) || !fx::no_wrap(py, n, g.colY)) {
-      std::int32_t qx = px, qy = py;
-      for (std::int32_t i = 0; i < n; ++i, qx = add(qx, g.colX), qy = add(qy, g.colY)) {
-        const std::int32_t ix = shift(qx), iy = shift(qy);
-        if (ix >= g.left && ix < g.right && iy >= g.top && iy < g.bottom) {
-          const std::uint8_t v = *src.at(ix, iy);
-          if (!matches_whole(key, v)) t[i] = v;
-        } else if (fill >= 0) {
-          t[i] = static_cast<std::uint8_t>(fill);
-        }
-      }
+      rot_row_ref(t, n, px, py, g, src, fill, key);
       continue;
     }
     const Range in = intersect(lineX.inside(px, n, lx, hx), lineY.inside(py, n, ly, hy));

@@ -208,12 +208,7 @@ void zoom_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std:
          std::int32_t sxf = advance(sx0, c0, dx);
          for (std::int64_t c = c0; c < c1; ++c, ++t, sxf = advance(sxf, 1, dx)) {
            const std::int32_t sx = pixel(sxf);
-           if (rowIn && sx >= 0 && sx < src.width) {
-             const std::uint8_t v = s[sx];
-             if (!matches_whole(key, v)) *t = v;
-           } else if (fill >= 0) {
-             *t = static_cast<std::uint8_t>(fill);
-           }
+           put_or_fill(t, rowIn && sx >= 0 && sx < src.width ? s + sx : nullptr, key, fill);
          }
        });
 }
@@ -312,33 +307,58 @@ void zoom_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int
   }
 }
 
+namespace {
+
+// The polygon copy's steps for the call and, per row, its scale and where its source starts.
+struct PolySteps {
+  std::int32_t outW, dy, dw, sy0, spanf0, w256, x256;
+  PolySteps(const Rect& reg, std::int32_t outW_, std::int32_t outH, std::int32_t span0)
+      : outW(outW_),
+        dy(quot(fixed(reg.h), outH)),
+        dw(quot(fixed(quot(wrap(std::int64_t{outW_} - span0), 2)), outH)),
+        sy0(fixed(reg.y)),
+        spanf0(fixed(span0)),
+        w256(fixed(reg.w)),
+        x256(fixed(reg.x)) {}
+  struct Row {
+    std::int32_t dx, sy, sxStart;
+  };
+  // False for a row with no scale (span 0), which is left alone.
+  bool row(std::int64_t r, Row& out) const {
+    const std::int32_t span = pixel(advance(spanf0, r, dw));
+    if (span == 0) return false;
+    out.dx = quot(w256, span);
+    out.sy = pixel(advance(sy0, r, dy));
+    const std::int32_t margin = quot(wrap(std::int64_t{outW} - span), 2);
+    out.sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * out.dx);
+    return true;
+  }
+};
+
+// n target pixels from source position `first` on, pixel by pixel; s is null for a row
+// outside the source.
+void poly_row_ref(std::uint8_t* t, std::int64_t n, const std::uint8_t* s, std::int32_t first,
+                  std::int32_t dx, std::int32_t srcWidth, std::int32_t fill) {
+  std::int32_t sxf = first;
+  for (std::int64_t c = 0; c < n; ++c, sxf = advance(sxf, 1, dx)) {
+    const std::int32_t sx = pixel(sxf);
+    put_or_fill(t + c, s != nullptr && sx >= 0 && sx < srcWidth ? s + sx : nullptr, -1, fill);
+  }
+}
+
+}  // namespace
+
 void poly_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
                    std::int32_t outH, std::int32_t span0, std::int32_t fill) {
   if (dst.empty() || outW <= 0 || outH <= 0 || !row_fits(outW, dst.size())) return;
-  const std::int32_t dy = quot(fixed(reg.h), outH);
-  const std::int32_t half = quot(wrap(std::int64_t{outW} - span0), 2);
-  const std::int32_t dw = quot(fixed(half), outH);
-  const std::int32_t sy0 = fixed(reg.y), spanf0 = fixed(span0);
-  const std::int32_t w256 = fixed(reg.w), x256 = fixed(reg.x);
+  const PolySteps steps(reg, outW, outH, span0);
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
   walk(outW, outH, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    const std::int32_t span = pixel(advance(spanf0, r, dw));
-    if (span == 0) return;  // no scale for this row
-    const std::int32_t dx = quot(w256, span);
-    const std::int32_t sy = pixel(advance(sy0, r, dy));
-    const std::int32_t margin = quot(wrap(std::int64_t{outW} - span), 2);
-    const std::int32_t sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * dx);
-    const bool rowIn = src.contains(0, sy);
-    const std::uint8_t* s = rowIn ? src.at(0, sy) : nullptr;
-    std::uint8_t* t = dst.pixels + pt.at(c0, r);
-    std::int32_t sxf = advance(sxStart, c0, dx);
-    for (std::int64_t c = c0; c < c1; ++c, ++t, sxf = advance(sxf, 1, dx)) {
-      const std::int32_t sx = pixel(sxf);
-      if (rowIn && sx >= 0 && sx < src.width)
-        *t = s[sx];
-      else if (fill >= 0)
-        *t = static_cast<std::uint8_t>(fill);
-    }
+    PolySteps::Row row;
+    if (!steps.row(r, row)) return;
+    const std::uint8_t* s = src.contains(0, row.sy) ? src.at(0, row.sy) : nullptr;
+    poly_row_ref(dst.pixels + pt.at(c0, r), c1 - c0, s, advance(row.sxStart, c0, row.dx), row.dx,
+                 src.width, fill);
   });
 }
 
@@ -348,37 +368,20 @@ void poly_copy_ref(const Surface& src, const Surface& dst, const Rect& reg, std:
 void poly_copy(const Surface& src, const Surface& dst, const Rect& reg, std::int32_t outW,
                std::int32_t outH, std::int32_t span0, std::int32_t fill) {
   if (dst.empty() || outW <= 0 || outH <= 0 || !row_fits(outW, dst.size())) return;
-  const std::int32_t dy = quot(fixed(reg.h), outH);
-  const std::int32_t half = quot(wrap(std::int64_t{outW} - span0), 2);
-  const std::int32_t dw = quot(fixed(half), outH);
-  const std::int32_t sy0 = fixed(reg.y), spanf0 = fixed(span0);
-  const std::int32_t w256 = fixed(reg.w), x256 = fixed(reg.x);
+  const PolySteps steps(reg, outW, outH, span0);
   const std::int64_t sourceEnd = std::int64_t{src.width} * 256;
   const Plane pt = buffer_plane(dst, dst.curX, dst.curY, 1, 1);
   walk(outW, outH, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    const std::int32_t span = pixel(advance(spanf0, r, dw));
-    if (span == 0) return;  // no scale for this row
-    const std::int32_t dx = quot(w256, span);
-    const std::int32_t sy = pixel(advance(sy0, r, dy));
-    const std::int32_t margin = quot(wrap(std::int64_t{outW} - span), 2);
-    const std::int32_t sxStart = wrap(std::int64_t{x256} - std::int64_t{margin} * dx);
+    PolySteps::Row row;
+    if (!steps.row(r, row)) return;
+    const std::int32_t dx = row.dx;
     std::uint8_t* t = dst.pixels + pt.at(c0, r);
     const auto n = static_cast<std::int32_t>(c1 - c0);  // within outW
-    if (!src.contains(0, sy)) return fill_colour(t, n, fill);
-    const std::uint8_t* s = src.at(0, sy);
-    const std::int32_t first = advance(sxStart, c0, dx);
-    if (!no_wrap(first, n, dx)) {
-      // The position wraps within the row: pixel by pixel.
-      std::int32_t sxf = first;
-      for (std::int32_t c = 0; c < n; ++c, sxf = advance(sxf, 1, dx)) {
-        const std::int32_t sx = pixel(sxf);
-        if (sx >= 0 && sx < src.width)
-          t[c] = s[sx];
-        else if (fill >= 0)
-          t[c] = static_cast<std::uint8_t>(fill);
-      }
-      return;
-    }
+    if (!src.contains(0, row.sy)) return fill_colour(t, n, fill);
+    const std::uint8_t* s = src.at(0, row.sy);
+    const std::int32_t first = advance(row.sxStart, c0, dx);
+    // A position that wraps within the row: pixel by pixel.
+    if (!no_wrap(first, n, dx)) return poly_row_ref(t, n, s, first, dx, src.width, fill);
     const Line line(dx);
     const Range in = line.inside(first, n, 0, sourceEnd);
     if (in.empty()) return fill_colour(t, n, fill);
