@@ -1,38 +1,15 @@
-// What the effect kernels share: the clean case of a walk (every cell inside every plane, so
-// whole rows go to a kernel unclipped), address-range tests and SSE2 byte selects.
+// What the effect kernels share: address-range tests and SSE2 byte selects (the clean case
+// of a walk, every cell inside every plane, is covers() in frame/clip.h).
 #pragma once
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 
 #include "frame/clip.h"
 
 namespace vsk {
-
-// candidate for frame/clip.h
-// True when every cell (c, r), c < cols, r < rows, lies inside the plane. Cell starts are
-// affine in (c, r), so the corners bound them. No division, no product that can overflow.
-inline bool covers(const Plane& p, std::int64_t cols, std::int64_t rows) {
-  if (cols <= 0 || rows <= 0 || p.first < 0 || p.first >= p.limit) return false;
-  std::int64_t lo = p.first, hi = p.first;
-  for (const auto& [n, step] : {std::pair{cols, p.colStep}, std::pair{rows, p.rowStep}}) {
-    if (n == 1 || step == 0) continue;
-    const std::int64_t a = step < 0 ? -step : step;
-    if (a >= p.limit || n - 1 >= p.limit) return false;
-    const std::int64_t d = (n - 1) * a;  // below 2^62
-    if (d >= p.limit) return false;
-    (step < 0 ? lo : hi) += step < 0 ? -d : d;
-  }
-  return lo >= 0 && hi <= p.limit - p.extent;
-}
-inline bool covers(std::initializer_list<Plane> planes, std::int64_t cols, std::int64_t rows) {
-  for (const Plane& p : planes)
-    if (!covers(p, cols, rows)) return false;
-  return true;
-}
 
 // The byte ranges [a, a + an) and [b, b + bn) share no byte.
 inline bool disjoint(const void* a, std::ptrdiff_t an, const void* b, std::ptrdiff_t bn) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "frame/surface.h"
 
@@ -68,6 +69,27 @@ inline bool row_fits(std::int64_t rowBytes, std::int64_t bufferBytes) {
 
 // Rows in which every cell lies inside the plane (an exact interval).
 Range plane_full_rows(const Plane& p, std::int64_t cols, std::int64_t rows);
+
+// True when every cell (c, r), c < cols, r < rows, lies inside the plane. Cell starts are
+// affine in (c, r), so the corners bound them. No division, no product that can overflow.
+inline bool covers(const Plane& p, std::int64_t cols, std::int64_t rows) {
+  if (cols <= 0 || rows <= 0 || p.first < 0 || p.first >= p.limit) return false;
+  std::int64_t lo = p.first, hi = p.first;
+  for (const auto& [n, step] : {std::pair{cols, p.colStep}, std::pair{rows, p.rowStep}}) {
+    if (n == 1 || step == 0) continue;
+    const std::int64_t a = step < 0 ? -step : step;
+    if (a >= p.limit || n - 1 >= p.limit) return false;
+    const std::int64_t d = (n - 1) * a;  // below 2^62
+    if (d >= p.limit) return false;
+    (step < 0 ? lo : hi) += step < 0 ? -d : d;
+  }
+  return lo >= 0 && hi <= p.limit - p.extent;
+}
+inline bool covers(std::initializer_list<Plane> planes, std::int64_t cols, std::int64_t rows) {
+  for (const Plane& p : planes)
+    if (!covers(p, cols, rows)) return false;
+  return true;
+}
 
 // Calls band(r0, r1, cLo, cHi) for runs of rows, top to bottom, that have cells inside every
 // plane, [cLo, cHi) being those cells in each row of [r0, r1). The rows in which every plane
