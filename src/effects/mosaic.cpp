@@ -258,11 +258,7 @@ struct Mosaic {
       return;
     }
     mosaic_cells(t, dst.stride(), sample, S, n, ch, k);
-    if (pw > 0) {
-      const std::uint8_t p = sample[S * n + pw / 2];
-      if (keyed && p == key) return;
-      for (std::int64_t r = 0; r < ch; ++r) fill_bytes(t - r * dst.stride() + S * n, p, pw);
-    }
+    if (pw > 0) mosaic_cells_ref(t + S * n, dst.stride(), sample + S * n, pw, 1, ch, k);
   }
 
   void band(std::int64_t v0, std::int64_t rows, std::int64_t ch) const {
@@ -369,42 +365,32 @@ VSK_EXPORT(tazu_tilecopy) {
   const std::int64_t size = src.size();
   // A group may read up to 3 pixels past the tile's right edge.
   auto inside = [&](std::int64_t base) { return base >= 0 && base + rw + 3 <= size; };
+  // `groups` groups from tile column q of the tile row at base; only the groups wholly in the
+  // source buffer where the row is not.
+  auto groups_of = [&](std::uint8_t* t, std::int64_t base, std::int64_t q, std::int64_t count) {
+    if (inside(base)) return tile_row(t, src.pixels + base, count, q, rw);
+    for (std::int64_t g = 0; g < count; ++g, t += 4) {
+      const std::int64_t at = base + q;
+      if (at >= 0 && at + 4 <= size) store32(t, load32(src.pixels + at));
+      q += 4;
+      if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
+    }
+  };
   if (covers(pt, groups, h)) {
     // Whole target rows: the tile row and column carried along, no division per row.
     std::int64_t ty = oy % rh;
     const std::int64_t q0 = ox % rw;
     std::uint8_t* t = dst.pixels + pt.first;
     for (std::int64_t r = 0; r < h; ++r, t += pt.rowStep) {
-      const std::int64_t base = src.offset(reg.x, reg.y + ty);
-      if (inside(base)) {
-        tile_row(t, src.pixels + base, groups, q0, rw);
-      } else {
-        std::int64_t q = q0;
-        for (std::int64_t g = 0; g < groups; ++g) {
-          const std::int64_t at = base + q;
-          if (at >= 0 && at + 4 <= size) store32(t + 4 * g, load32(src.pixels + at));
-          q += 4;
-          if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
-        }
-      }
+      groups_of(t, src.offset(reg.x, reg.y + ty), q0, groups);
       if (++ty == rh) ty = 0;
     }
     return kOk;
   }
   walk(groups, h, {pt}, [&](std::int64_t r, std::int64_t c0, std::int64_t c1) {
-    const std::int64_t base = src.offset(reg.x, reg.y + (r + oy) % rh);
-    std::uint8_t* t = dst.pixels + pt.at(c0, r);
-    std::int64_t q = (ox + 4 * c0) % rw;  // tile column of the group
-    if (inside(base)) {
-      tile_row(t, src.pixels + base, c1 - c0, q, rw);
-      return;
-    }
-    for (std::int64_t g = c0; g < c1; ++g, t += 4) {
-      const std::int64_t at = base + q;
-      if (at >= 0 && at + 4 <= size) store32(t, load32(src.pixels + at));
-      q += 4;
-      if (q >= rw) q = rw >= 4 ? q - rw : q % rw;
-    }
+    // (ox + 4 * c0) % rw: the tile column of the row's first group.
+    groups_of(dst.pixels + pt.at(c0, r), src.offset(reg.x, reg.y + (r + oy) % rh),
+              (ox + 4 * c0) % rw, c1 - c0);
   });
   return kOk;
 }
