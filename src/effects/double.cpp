@@ -12,11 +12,24 @@
 
 namespace vsk {
 
+namespace {
+
+// A group of 4 pixels, each twice: the low and the high word of the 8 bytes.
+struct Widened {
+  std::uint32_t lo, hi;
+};
+inline Widened widen(std::uint32_t w) {
+  return {((w & 0xFFFFu) << 8) + (w & 0xFFu) + ((w & 0xFF00u) << 16),
+          ((w & 0xFFFF0000u) >> 8) + ((w & 0xFF0000u) >> 16) + (w & 0xFF000000u)};
+}
+
+}  // namespace
+
 void widen_row_ref(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t groups) {
   for (std::ptrdiff_t g = 0; g < groups; ++g) {
-    const std::uint32_t w = load32(s + 4 * g);
-    store32(t + 8 * g, ((w & 0xFFFFu) << 8) + (w & 0xFFu) + ((w & 0xFF00u) << 16));
-    store32(t + 8 * g + 4, ((w & 0xFFFF0000u) >> 8) + ((w & 0xFF0000u) >> 16) + (w & 0xFF000000u));
+    const Widened v = widen(load32(s + 4 * g));
+    store32(t + 8 * g, v.lo);
+    store32(t + 8 * g + 4, v.hi);
   }
 }
 
@@ -84,15 +97,12 @@ VSK_EXPORT(tazu_HGCP320) {
     std::uint8_t* t = dst.pixels + tAt;
     for (std::int64_t g = 0; g < n; ++g) {
       // Read before writing: source and target may share a buffer.
-      const std::uint32_t w = load32(s + 4 * g);
-      const std::uint32_t lo = ((w & 0xFFFFu) << 8) + (w & 0xFFu) + ((w & 0xFF00u) << 16);
-      const std::uint32_t hi =
-          ((w & 0xFFFF0000u) >> 8) + ((w & 0xFF0000u) >> 16) + (w & 0xFF000000u);
-      store32(t + 8 * g, lo);
-      store32(t + 8 * g + 4, hi);
+      const Widened v = widen(load32(s + 4 * g));
+      store32(t + 8 * g, v.lo);
+      store32(t + 8 * g + 4, v.hi);
       if (g < n2) {
-        store32(t + kTargetRow + 8 * g, lo);
-        store32(t + kTargetRow + 8 * g + 4, hi);
+        store32(t + kTargetRow + 8 * g, v.lo);
+        store32(t + kTargetRow + 8 * g + 4, v.hi);
       }
     }
   }
