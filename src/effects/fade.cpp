@@ -81,8 +81,7 @@ void level_walk(LevelWalk& w, std::int32_t step) {
   w.step = step;
   for (std::int32_t j = 0; j <= 256; ++j) w.at[j] = (j * step) >> 8;
   for (std::int32_t j = 0; j < 256; ++j) w.gap[j] = w.at[j + 1] - w.at[j];
-  w.masked = step <= LevelWalk::kMaskStep;
-  if (!w.masked) return;
+  if (!w.masked()) return;
   fill_bytes(w.mask, 0, step);
   for (std::int32_t j = 0; j < 256; ++j) w.mask[w.at[j]] = 0xFF;
   for (std::int32_t i = 0; i < 16; ++i) w.mask[step + i] = w.mask[i];
@@ -157,7 +156,7 @@ void fade_level_row(std::uint8_t* t, const std::uint8_t* s, std::ptrdiff_t n, st
   const bool keyed = key >= 0 && key <= 255;
   const auto k = static_cast<std::uint8_t>(key);
   std::ptrdiff_t x = 0;
-  if (w.masked && !forward_hazard(t, s, n)) {
+  if (w.masked() && !forward_hazard(t, s, n)) {
     // Chunks read whole before they are written: the ordered walk's bytes unless the target
     // lies just right of the source. Rows apart may go either way; the one that keeps loads
     // clear of recent stores.

@@ -29,7 +29,7 @@ struct LevelWalk {
   std::int32_t step = 256;                         // 256 .. 2^17
   std::int32_t at[257];                            // floor(j * step / 256)
   std::int32_t gap[256];                           // at[j + 1] - at[j]
-  bool masked = false;
+  bool masked() const { return step <= kMaskStep; }
   // 0xFF at the copied places of a period, its first 16 bytes repeated after it.
   std::uint8_t mask[kMaskStep + 16];
 };

@@ -278,7 +278,7 @@ TEST(FadeKernels, LevelRowMatchesPlainLoop) {
   for (int step : {256, 257, 300, 511, 1020, 2040, 4096, 4097, 8160, 130000}) {
     level_walk(w, step);
     // The mask holds the period's copies, every 256th k one period on.
-    if (w.masked) {
+    if (w.masked()) {
       int copies = 0;
       for (int q = 0; q < step; ++q) copies += w.mask[q] != 0;
       EXPECT_EQ(copies, 256) << step;
