@@ -10,6 +10,7 @@
 
 #include "effects/fill.h"
 #include "effects/fixed.h"
+#include "effects/rows.h"
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/colour.h"
@@ -177,10 +178,7 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
             for (int i = 0; i < 8; ++i) got[half + i] = row0[off[i]];
           }
           const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(got));
-          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-          const __m128i clear = _mm_cmpeq_epi8(v, kk);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                           _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, v)));
+          sse::store(dst, sse::select(_mm_cmpeq_epi8(v, kk), sse::load(dst), v));
         }
       }
     }

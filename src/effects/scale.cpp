@@ -123,8 +123,8 @@ inline void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* ro
   const std::uint8_t* s = row + map[0];
   std::ptrdiff_t i = 0;
   const auto put = [&](std::ptrdiff_t at, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
-    if (Twin) _mm_storeu_si128(reinterpret_cast<__m128i*>(twin + at), v);
+    sse::store(dst + at, v);
+    if (Twin) sse::store(twin + at, v);
   };
   switch (kind) {
     case ColumnRun::Step1:
@@ -135,19 +135,16 @@ inline void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* ro
       // 32 source bytes give 16 target bytes; a block never reads past the last column used.
       const __m128i even = _mm_set1_epi16(0x00FF);
       for (; i + 17 <= n; i += 16) {
-        const __m128i a =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i)), even);
-        const __m128i b =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i + 16)), even);
+        const __m128i a = _mm_and_si128(sse::load(s + 2 * i), even);
+        const __m128i b = _mm_and_si128(sse::load(s + 2 * i + 16), even);
         put(i, _mm_packus_epi16(a, b));
       }
       if (i < n && n >= 17) {
         // The last 16 from the odd bytes of a block one byte earlier, which ends at the last
         // column used; it overlaps bytes already written with the same values.
         const std::uint8_t* q = s + 2 * (n - 16) - 1;
-        const __m128i a = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 8);
-        const __m128i b =
-            _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), 8);
+        const __m128i a = _mm_srli_epi16(sse::load(q), 8);
+        const __m128i b = _mm_srli_epi16(sse::load(q + 16), 8);
         put(n - 16, _mm_packus_epi16(a, b));
         i = n;
       }
@@ -157,13 +154,13 @@ inline void gather(std::uint8_t* dst, std::uint8_t* twin, const std::uint8_t* ro
       // 16 source bytes give 32 target bytes; the last block, from the last whole pair that
       // leaves room for it, overlaps bytes already written with the same values.
       for (; i + 32 <= n; i += 32) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i / 2));
+        const __m128i v = sse::load(s + i / 2);
         put(i, _mm_unpacklo_epi8(v, v));
         put(i + 16, _mm_unpackhi_epi8(v, v));
       }
       if (i < n && n >= 32) {
         const std::ptrdiff_t last = (n - 32) & ~std::ptrdiff_t{1};
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last / 2));
+        const __m128i v = sse::load(s + last / 2);
         put(last, _mm_unpacklo_epi8(v, v));
         put(last + 16, _mm_unpackhi_epi8(v, v));
         i = last + 32;
