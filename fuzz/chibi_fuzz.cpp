@@ -23,6 +23,12 @@ using namespace fuzz;
 
 namespace {
 
+// Keys of the draws: none, the usual ones, one no pixel can equal.
+constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1, 2};
+// The draws by their number: plain, clear colour, PutM, compressed.
+constexpr const char* kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
+                                  "chibi_Put (compressed)"};
+
 void require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "chibi fuzz: %s\n", what);
@@ -93,7 +99,6 @@ void differential(Input& in) {
   T.curX = in.range(-w, T.width);
   T.curY = in.range(-h, T.height);
   const int how = bpp == 3 ? 0 : in.byte() % 4;  // plain, clear colour, PutM, compressed
-  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1, 2};
   const int key = in.pick(kKeys);
   const model::Corners clip{in.range(-2, 40), in.range(-2, 20), in.range(-2, 40), in.range(-2, 20)};
   const int transparent = how == 1 ? 1 : 0;
@@ -118,8 +123,6 @@ void differential(Input& in) {
   }
   VSK_FUZZ_CALL("slot %dx%d at %d,%d key %d clip %d,%d-%d,%d", w, h, T.curX, T.curY, key, clip.x1,
                 clip.y1, clip.x2, clip.y2);
-  static const char* const kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
-                                       "chibi_Put (compressed)"};
   sc.check(m, bpp == 3 ? "chibi_Put (full colour)" : kNames[how]);
 }
 
@@ -180,7 +183,6 @@ void shared(Input& in) {
   screen.pixels = block.p.get() + screenAt;
   screen.curX = in.hostile(-w - 4, W + 4);
   screen.curY = in.hostile(-h - 4, H + 4);
-  static constexpr int kKeys[] = {-1, 0, 3, 256, 10, 1, 2};
   const int key = in.pick(kKeys);
   const model::Corners clip{in.range(-2, W + 1), in.range(-2, H + 1), in.range(-2, W + 1),
                             in.range(-2, H + 1)};
@@ -203,8 +205,6 @@ void shared(Input& in) {
   }
   g_chibi[1] = vsk::ChibiSlot{};  // the block is not the store's to free
   if (std::equal(want.begin(), want.end(), block.p.get())) return;
-  static const char* const kNames[] = {"chibi_Put", "chibi_Put (clear colour)", "chibi_PutM",
-                                       "chibi_Put (compressed)"};
   std::fprintf(stderr,
                "%s on the slot's own bytes: export and model differ\n  slot %dx%d, %lld bytes at "
                "%lld; screen %dx%d at %d,%d, buffer at %lld; key %d clip %d,%d-%d,%d\n",
