@@ -30,20 +30,15 @@ const std::string& file_name() {
   return name;
 }
 
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
-}
-
 // Every block a loader reads starts with a magic that passes the loaders' range test somewhere
-// in the file. Images whose header
-// asks for a huge slot or block get what they ask for, which costs the sanitizers dearly; the
-// unit tests cover those paths, the fuzzer leaves them out.
+// in the file. Images whose header asks for a huge slot or block get what they ask for, which
+// costs the sanitizers dearly; the unit tests cover those paths, the fuzzer leaves them out.
 bool asks_for_much(const std::uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i + 16 <= n; ++i) {
-    if (!vsk::qv_magic_in_range(le32(p + i))) continue;
-    const std::uint32_t size = le32(p + i + 4);
-    const auto w = static_cast<std::int32_t>(le32(p + i + 8));
-    const auto h = static_cast<std::int32_t>(le32(p + i + 12));
+    if (!vsk::qv_magic_in_range(vsk::load32(p + i))) continue;
+    const std::uint32_t size = vsk::load32(p + i + 4);
+    const auto w = static_cast<std::int32_t>(vsk::load32(p + i + 8));
+    const auto h = static_cast<std::int32_t>(vsk::load32(p + i + 12));
     if (size > (1u << 14) || (w > 0 && h > 0 && std::int64_t{w} * h > (1 << 16))) return true;
   }
   return false;
