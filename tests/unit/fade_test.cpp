@@ -339,10 +339,8 @@ TEST_F(Fade, WideRegionsMatchPlainWalks) {
         std::int64_t k = 0;
         for (int r = 0; r < reg.h; ++r)
           for (int c = reg.w - 1; c >= 0; --c, ++k) {
-            const std::int64_t so = (std::int64_t{sh} - 1 - (reg.y + r)) * sw + reg.x + c;
-            const std::int64_t to =
-                (std::int64_t{tgt.height()} - 1 - (tgt.rec.curY + r)) * tgt.width() + tgt.rec.curX +
-                c;
+            const std::int64_t so = s.offset(reg.x + c, reg.y + r);
+            const std::int64_t to = tgt.offset(tgt.rec.curX + c, tgt.rec.curY + r);
             if (pattern[k & 15] != 0 && so >= 0 && so < ss && to >= 0 && to < ts)
               out[static_cast<size_t>(to)] = sm[static_cast<size_t>(so)];
           }

@@ -281,7 +281,7 @@ TEST_F(Fade, WideWindowsMatchPlainLoops) {
     std::vector<std::uint8_t>& pic = same ? wm : pm;
     const auto ws = static_cast<std::int64_t>(wm.size()),
                ps = static_cast<std::int64_t>(pic.size());
-    const std::int64_t start = (std::int64_t{wh} - 1 - cy) * ww * 3 + std::int64_t{cx} * 3;
+    const std::int64_t start = w.offset(cx, cy);
     const int wp = std::clamp(level * 256 / 100, 0, 256);
     const bool fits = 3 * std::int64_t{fw} <= ws && (which != 0 || 3 * std::int64_t{fw} <= ps);
     if (fits && !(which == 0 && wp == 0))
@@ -290,9 +290,7 @@ TEST_F(Fade, WideWindowsMatchPlainLoops) {
           const std::int64_t q = start - std::int64_t{r} * ww * 3 + 3 * c;
           if (q < 0 || q + 3 > ws) continue;
           if (which == 0) {
-            const std::int64_t o =
-                (std::int64_t{P.height()} - 1 - (P.rec.curY + r)) * P.width() * 3 +
-                (std::int64_t{P.rec.curX} + c) * 3;
+            const std::int64_t o = P.offset(P.rec.curX + c, P.rec.curY + r);
             if (o < 0 || o + 3 > ps) continue;
             std::uint8_t v[3];
             for (int k = 0; k < 3; ++k) v[k] = pic[static_cast<size_t>(o + k)];

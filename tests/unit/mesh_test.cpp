@@ -246,9 +246,6 @@ TEST_F(Mesh, WideAreasMatchPlainLoops) {
     std::vector<std::uint8_t>& out = same ? sm : tm;
     const auto ss = static_cast<std::int64_t>(sm.size()),
                ts = static_cast<std::int64_t>(out.size());
-    auto at = [](const TestScreen& q, std::int64_t px, std::int64_t py) {
-      return (std::int64_t{q.height()} - 1 - py) * q.width() + px;
-    };
     select(s, T);
     if (which <= 1) {
       const int sx = which == 0 ? x : s.rec.curX, sy = which == 0 ? y : s.rec.curY;
@@ -260,8 +257,8 @@ TEST_F(Mesh, WideAreasMatchPlainLoops) {
         for (int r = 0; r < h; ++r)
           for (int k = 0; k < w / 2; ++k) {
             const int c = (r & 1) + 2 * k;
-            const std::int64_t so = at(s, sx + c, sy + r),
-                               to = at(T, T.rec.curX + c, T.rec.curY + r);
+            const std::int64_t so = s.offset(sx + c, sy + r),
+                               to = T.offset(T.rec.curX + c, T.rec.curY + r);
             if (so < 0 || so >= ss || to < 0 || to >= ts) continue;
             const std::uint8_t v = sm[static_cast<size_t>(so)];
             if (which == 0 || v != (v3 & 0xFF)) out[static_cast<size_t>(to)] = v;
@@ -277,7 +274,7 @@ TEST_F(Mesh, WideAreasMatchPlainLoops) {
             const int X = T.rec.curX + c, Y = T.rec.curY + r;
             if ((X & 1) != (Y & 1)) continue;
             if (which == 3 && (X < 0 || X >= T.width() || Y < 0 || Y >= T.height())) continue;
-            const std::int64_t to = at(T, X, Y);
+            const std::int64_t to = T.offset(X, Y);
             if (to >= 0 && to < ts) out[static_cast<size_t>(to)] = static_cast<std::uint8_t>(v3);
           }
     }

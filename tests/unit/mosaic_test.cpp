@@ -375,21 +375,18 @@ TEST_F(Blocks, WideMosaicsMatchPlainLoop) {
     std::vector<std::uint8_t>& out = same ? sm : tm;
     const auto ss = static_cast<std::int64_t>(sm.size()),
                ts = static_cast<std::int64_t>(out.size());
-    auto at = [](const TestScreen& q, std::int64_t px, std::int64_t py) {
-      return (std::int64_t{q.height()} - 1 - py) * q.width() + px;
-    };
     select(s, T);
     tazu_mozcopy(I(w), I(h), I(S), I(key));
     if (w > 0 && h > 0 && w <= ss && w <= ts) {
       const int n = w / S, m = h / S, pw = w - n * S, ph = h - m * S;
       auto cell = [&](int u, int v, int cw, int ch) {
-        const std::int64_t so = at(s, s.rec.curX + u + cw / 2, s.rec.curY + v + ch / 2);
+        const std::int64_t so = s.offset(s.rec.curX + u + cw / 2, s.rec.curY + v + ch / 2);
         if (so < 0 || so >= ss) return;
         const std::uint8_t p = sm[static_cast<size_t>(so)];
         if (key >= 0 && p == (key & 0xFF)) return;
         for (int r = 0; r < ch; ++r)
           for (int c = 0; c < cw; ++c) {
-            const std::int64_t to = at(T, T.rec.curX + u + c, T.rec.curY + v + r);
+            const std::int64_t to = T.offset(T.rec.curX + u + c, T.rec.curY + v + r);
             if (to >= 0 && to < ts) out[static_cast<size_t>(to)] = p;
           }
       };

@@ -10,6 +10,7 @@
 #include "effects/fixed.h"
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/layouts.h"
 #include "support/screens.h"
 #include "support/selection.h"
@@ -380,30 +381,29 @@ TEST(RotateKernel, SpanMatchesPlainLoop) {
 // (inside, past or wholly outside the source, or the whole screen), centres, target areas at
 // every edge, hostile steps that wrap within a row, and screens that are one or overlap.
 TEST(RotateKernel, CopyMatchesPlainLoop) {
-  std::mt19937 g(9);
-  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  Arena g(9);
   const int big = 0x7FFFFFF0;
   for (int it = 0; it < 5000; ++it) {
-    Layout a = Layout::random(g, 90, 60);
+    Layout a = Layout::random(g.rng, 90, 60);
     Rotation p;
-    p.centreX = rnd(-3, 100);
-    p.centreY = rnd(-3, 100);
-    p.angle = rnd(0, 3) == 0 ? 149 : rnd(0, 255);
-    p.x = rnd(-10, a.sw);
-    p.y = rnd(-10, a.sh);
-    p.w = rnd(-5, a.sw + 10);
-    p.h = rnd(-5, a.sh + 10);
-    p.clipX = rnd(-2, a.sw);
-    p.clipY = rnd(-2, a.sh);
-    p.clipW = rnd(-2, a.sw + 3);
-    p.clipH = rnd(-2, a.sh + 3);
-    int w = rnd(-2, a.tw + 30), h = rnd(-2, a.th + 30);
-    if (rnd(0, 9) == 0) p.w = rnd(0, 1) ? big : -big;   // column steps that wrap
-    if (rnd(0, 19) == 0) p.x = rnd(0, 1) ? big : -big;  // a start that wraps
-    if (rnd(0, 19) == 0) w = big;
-    const int curX = rnd(-40, a.tw), curY = rnd(-40, a.th);
-    const int fill = std::vector<int>{-1, 0, 7, 260}[rnd(0, 3)];
-    const int key = std::vector<int>{-1, 0, 3, 256, 10}[rnd(0, 4)];
+    p.centreX = g.rnd(-3, 100);
+    p.centreY = g.rnd(-3, 100);
+    p.angle = g.rnd(0, 3) == 0 ? 149 : g.rnd(0, 255);
+    p.x = g.rnd(-10, a.sw);
+    p.y = g.rnd(-10, a.sh);
+    p.w = g.rnd(-5, a.sw + 10);
+    p.h = g.rnd(-5, a.sh + 10);
+    p.clipX = g.rnd(-2, a.sw);
+    p.clipY = g.rnd(-2, a.sh);
+    p.clipW = g.rnd(-2, a.sw + 3);
+    p.clipH = g.rnd(-2, a.sh + 3);
+    int w = g.rnd(-2, a.tw + 30), h = g.rnd(-2, a.th + 30);
+    if (g.rnd(0, 9) == 0) p.w = g.rnd(0, 1) ? big : -big;   // column steps that wrap
+    if (g.rnd(0, 19) == 0) p.x = g.rnd(0, 1) ? big : -big;  // a start that wraps
+    if (g.rnd(0, 19) == 0) w = big;
+    const int curX = g.rnd(-40, a.tw), curY = g.rnd(-40, a.th);
+    const int fill = std::vector<int>{-1, 0, 7, 260}[g.rnd(0, 3)];
+    const int key = std::vector<int>{-1, 0, 3, 256, 10}[g.rnd(0, 4)];
     Layout b = a;
     rot_copy_ref(p, a.source(), a.target(curX, curY), w, h, fill, key);
     rot_copy(p, b.source(), b.target(curX, curY), w, h, fill, key);

@@ -8,6 +8,7 @@
 
 #include "frame/exports.h"
 #include "frame/selection.h"
+#include "support/arena.h"
 #include "support/layouts.h"
 #include "support/screens.h"
 #include "support/selection.h"
@@ -360,25 +361,24 @@ TEST(ZoomKernel, RunsMatchPlainLoop) {
 // transparent colours, 32-bit wrapping sizes, and source and target on one screen or on
 // buffers that overlap in memory.
 TEST(ZoomKernel, CopiesMatchPlainLoops) {
-  std::mt19937 g(11);
-  const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  Arena g(11);
   const int big = 0x7FFFFFF0;
   for (int it = 0; it < 6000; ++it) {
-    Layout a = Layout::random(g, 120, 24);
-    const int mode = rnd(0, 5);
-    Rect reg{rnd(-8, a.sw), rnd(-4, a.sh), rnd(-4, a.sw + 4), rnd(-4, a.sh + 4)};
-    int outW = rnd(-2, a.tw + 40), outH = rnd(-2, a.th + 10);
+    Layout a = Layout::random(g.rng, 120, 24);
+    const int mode = g.rnd(0, 5);
+    Rect reg{g.rnd(-8, a.sw), g.rnd(-4, a.sh), g.rnd(-4, a.sw + 4), g.rnd(-4, a.sh + 4)};
+    int outW = g.rnd(-2, a.tw + 40), outH = g.rnd(-2, a.th + 10);
     if (mode == 0) outW = 2 * reg.w, outH = 2 * reg.h;  // 2x up
     if (mode == 1) reg.w = 2 * outW, reg.h = 2 * outH;  // 2x down
     if (mode == 2) outW = reg.w, outH = reg.h;          // one to one
-    if (mode == 3 && rnd(0, 3) == 0) reg.x = rnd(0, 1) ? big : -big;
-    if (mode == 3 && rnd(0, 3) == 0) outW = big;
-    if (mode == 4) reg.w = (1 << 24) + rnd(1, 40);  // the scaled width wraps
-    const int curX = rnd(-outW / 2 - 3, a.tw), curY = rnd(-outH / 2 - 3, a.th);
-    const int fill = std::vector<int>{-1, 0, 7, 260, -300}[rnd(0, 4)];
-    const int key = std::vector<int>{-1, 0, 3, 256, 10}[rnd(0, 4)];
-    const int span0 = rnd(-10, outW + 10);
-    const bool poly = rnd(0, 3) == 0;
+    if (mode == 3 && g.rnd(0, 3) == 0) reg.x = g.rnd(0, 1) ? big : -big;
+    if (mode == 3 && g.rnd(0, 3) == 0) outW = big;
+    if (mode == 4) reg.w = (1 << 24) + g.rnd(1, 40);  // the scaled width wraps
+    const int curX = g.rnd(-outW / 2 - 3, a.tw), curY = g.rnd(-outH / 2 - 3, a.th);
+    const int fill = std::vector<int>{-1, 0, 7, 260, -300}[g.rnd(0, 4)];
+    const int key = std::vector<int>{-1, 0, 3, 256, 10}[g.rnd(0, 4)];
+    const int span0 = g.rnd(-10, outW + 10);
+    const bool poly = g.rnd(0, 3) == 0;
     Layout b = a;
     if (poly) {
       poly_copy_ref(a.source(), a.target(curX, curY), reg, outW, outH, span0, fill);

@@ -83,6 +83,18 @@ template <class T>
 using HighVector = std::vector<T>;
 #endif
 
+// Record fields as bytes: they lie at any alignment, in memory of any type.
+template <class T>
+T load(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void store(std::uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
 // Byte offsets of the fields the plugin reads in the host's screen record, and the size the
 // host gives it.
 struct Record {
@@ -112,7 +124,6 @@ struct Screen {
     put<std::uint8_t*>(Record::pixels, mem.data() + kGuard);
     put<HWND>(Record::hwnd, nullptr);
     at(0, 0);
-    std::memcpy(before, rec, Record::size);
     std::fill(mem.begin() + kGuard, mem.end() - kGuard, 0);
   }
   Screen(const Screen&) = delete;
@@ -152,13 +163,11 @@ struct Screen {
 
   template <class T>
   void put(std::size_t at, T v) {
-    std::memcpy(rec + at, &v, sizeof v);
+    store(rec + at, v);
   }
   template <class T>
   T get(std::size_t at) const {
-    T v;
-    std::memcpy(&v, rec + at, sizeof v);
-    return v;
+    return load<T>(rec + at);
   }
 
   HighVector<std::uint8_t> recmem;

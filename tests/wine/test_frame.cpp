@@ -207,13 +207,11 @@ struct Rec {
   alignas(8) std::uint8_t b[R::size] = {};
   template <class T>
   T get(std::size_t at) const {
-    T v;
-    std::memcpy(&v, b + at, sizeof v);
-    return v;
+    return host::load<T>(b + at);
   }
   template <class T>
   void put(std::size_t at, T v) {
-    std::memcpy(b + at, &v, sizeof v);
+    host::store(b + at, v);
   }
   std::uint8_t* px() const { return get<std::uint8_t*>(R::pixels); }
   void set_px(std::uint8_t* p) { put(R::pixels, p); }

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
 #include "host.h"
+#include "support/models.h"
 
 using host::call;
 using host::call_decorated;
@@ -104,15 +104,12 @@ WTEST(rotate, hostile_parameters_write_nothing_outside) {
   CHECK(t.guards_intact());
 }
 
-// The DLL's rotated copy against the plain loop on random screens and rotations, 29.5 degrees
+// The DLL's rotated copy against its model on random screens and rotations, 29.5 degrees
 // among them, clips inside the source, areas at every edge, keyed and filled, and on one
 // screen with the output over its source.
 WTEST(rotate, rotcopy_matches_plain_loop) {
   std::mt19937 g(23);
   const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
-  int sine[256];
-  for (int i = 0; i < 256; ++i)
-    sine[i] = static_cast<int>(256 * std::sin(2 * 3.14159265358979323846 * i / 256));
   for (int it = 0; it < 300; ++it) {
     const bool same = rnd(0, 2) == 0;
     Screen s(rnd(1, 160), rnd(1, 100)), other(rnd(1, 160), rnd(1, 100));
@@ -128,38 +125,12 @@ WTEST(rotate, rotcopy_matches_plain_loop) {
     const int cx = rnd(-w / 2, tw), cy = rnd(-h / 2, th);
     const int fill = rnd(0, 1) ? -1 : 7, key = rnd(0, 1) ? -1 : 3;
     std::vector<std::uint8_t> want(t.pixels(), t.pixels() + t.size());
-    const std::uint8_t* from = same ? want.data() : s.pixels();
-    const int ccx = rw / 2, ccy = rh / 2, sn = sine[angle], c = -sine[(angle + 64) & 255];
-    const auto turn = [&](int uu, int vv, int& ox, int& oy) {
-      const int du = uu - ccx, dv = vv - ccy;
-      ox = ((c * du - sn * dv) >> 8) + ccx;
-      oy = ((c * dv + sn * du) >> 8) + ccy;
-    };
-    int p0x, p0y, p1x, p1y, p2x, p2y;
-    turn(0, 0, p0x, p0y);
-    turn(rw, 0, p1x, p1y);
-    turn(0, rh, p2x, p2y);
-    const int csx = ((p1x - p0x) * 256 + 256) / w, csy = ((p1y - p0y) * 256 + 256) / w;
-    const int rsx = ((p2x - p0x) * 256 + 256) / h, rsy = ((p2y - p0y) * 256 + 256) / h;
-    int left = kx, top = ky, right = kx + kw, bottom = ky + kh;
-    if (kx < 0) left = 0, top = 0, right = sw - 1, bottom = sh - 1;
-    int rowX = (p0x + rx) * 256, rowY = (p0y + ry) * 256;
-    for (int ty = cy; ty < cy + h; ++ty, rowX += rsx, rowY += rsy) {
-      if (ty < 0 || ty >= th) continue;
-      int px = rowX, py = rowY;
-      for (int tx = cx; tx < cx + w; ++tx) {
-        px += csx, py += csy;
-        const int ix = px >> 8, iy = py >> 8;
-        if (tx < 0 || tx >= tw) continue;
-        std::uint8_t& out = want[std::size_t(th - 1 - ty) * tw + tx];
-        if (ix >= left && ix < right && iy >= top && iy < bottom) {
-          const std::uint8_t v = from[std::size_t(sh - 1 - iy) * sw + ix];
-          if (v != key) out = v;
-        } else if (fill >= 0) {
-          out = static_cast<std::uint8_t>(fill);
-        }
-      }
-    }
+    bool bad = false;
+    model::View mt{want.data(), tw, th, 1, cx, cy, &bad};
+    model::View ms{same ? want.data() : s.pixels(), sw, sh, 1, 0, 0, &bad};
+    model::rotcopy(ms, mt, model::Rotate{-1, -1, angle, {rx, ry, rw, rh}, {kx, ky, kw, kh}}, w, h,
+                   fill, key);
+    CHECK(!bad);
     call("tazu_fset", s.arg());
     call("tazu_tset", t.arg());
     call("tazu_rotset", u(-1), u(-1), u(angle));

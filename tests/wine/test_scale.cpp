@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "host.h"
+#include "support/models.h"
 
 using host::call;
 using host::call_decorated;
@@ -80,7 +81,7 @@ WTEST(scale, out_of_buffer_outputs_write_nothing_outside) {
   CHECK(t.guards_intact());
 }
 
-// The DLL's zoomed copy against the plain loop on random screens, with exact 2x scales both
+// The DLL's zoomed copy against its model on random screens, with exact 2x scales both
 // ways and one to one among them, clipped at every edge, keyed and filled, and on one screen
 // with the output beside its source.
 WTEST(scale, zoomcopy_matches_plain_loop) {
@@ -102,26 +103,13 @@ WTEST(scale, zoomcopy_matches_plain_loop) {
     const int cx = same ? x + rnd(-3, 3) : rnd(-W / 2, t.width()),
               cy = same ? y + rnd(-2, 2) : rnd(-H / 2, t.height());
     const int fill = rnd(0, 1) ? -1 : 7, key = rnd(0, 1) ? -1 : 3;
-    // The plain loop, on a copy of the target (which is the source when they are one).
+    // The model, on a copy of the target (which is the source when they are one).
     std::vector<std::uint8_t> want(t.pixels(), t.pixels() + t.size());
-    const std::uint8_t* from = same ? want.data() : s.pixels();
-    const int tw = t.width(), th = t.height();
-    const int dx = w * 256 / W, dy = h * 256 / H;
-    for (int r = 0, syf = y * 256; r < H; ++r, syf += dy) {
-      const int ty = cy + r, sy = syf >> 8;
-      if (ty < 0 || ty >= th) continue;
-      for (int c = 0, sxf = x * 256; c < W; ++c, sxf += dx) {
-        const int tx = cx + c, sx = sxf >> 8;
-        if (tx < 0 || tx >= tw) continue;
-        std::uint8_t& out = want[std::size_t(th - 1 - ty) * tw + tx];
-        if (sx >= 0 && sx < sw && sy >= 0 && sy < sh) {
-          const std::uint8_t v = from[std::size_t(sh - 1 - sy) * sw + sx];
-          if (v != key) out = v;
-        } else if (fill >= 0) {
-          out = static_cast<std::uint8_t>(fill);
-        }
-      }
-    }
+    bool bad = false;
+    model::View mt{want.data(), t.width(), t.height(), 1, cx, cy, &bad};
+    model::View ms{same ? want.data() : s.pixels(), sw, sh, 1, 0, 0, &bad};
+    model::zoomcopy(ms, mt, model::Box{x, y, w, h}, W, H, fill, key);
+    CHECK(!bad);
     call("tazu_fset", s.arg());
     call("tazu_tset", t.arg());
     call("tazu_copyset", u(x), u(y), u(w), u(h));

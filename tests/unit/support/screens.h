@@ -35,6 +35,11 @@ struct TestScreen {
   std::uint8_t& px(int x, int y, int k = 0) {
     return mem[(static_cast<size_t>(rec.height - 1 - y) * rec.width + x) * bpp_ + k];
   }
+  // The byte offset of pixel (x, y) in the buffer, also for pixels off the screen: the
+  // by-address models check it against the buffer themselves.
+  std::int64_t offset(std::int64_t x, std::int64_t y) const {
+    return ((std::int64_t{rec.height} - 1 - y) * rec.width + x) * bpp_;
+  }
   // Every pixel gets a distinct-looking value from its position.
   void fill_pattern(std::uint8_t salt = 0) {
     for (size_t i = 0; i < mem.size(); ++i) mem[i] = static_cast<std::uint8_t>(i * 7 + salt + 1);
