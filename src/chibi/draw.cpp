@@ -190,7 +190,9 @@ struct CopySpan {
   }
   void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
             std::int64_t n, std::int64_t rows) const {
-    copy_rows_apart(t, tStride, src, sStride, n, rows, -1);
+    copy_rows_apart(t, static_cast<std::ptrdiff_t>(tStride), src,
+                    static_cast<std::ptrdiff_t>(sStride), static_cast<std::ptrdiff_t>(n),
+                    static_cast<std::ptrdiff_t>(rows), -1);
   }
 };
 struct KeyedSpan {
@@ -201,7 +203,9 @@ struct KeyedSpan {
   }
   void rect(std::uint8_t* t, std::int64_t tStride, const std::uint8_t* src, std::int64_t sStride,
             std::int64_t n, std::int64_t rows) const {
-    copy_rows_apart(t, tStride, src, sStride, n, rows, key);
+    copy_rows_apart(t, static_cast<std::ptrdiff_t>(tStride), src,
+                    static_cast<std::ptrdiff_t>(sStride), static_cast<std::ptrdiff_t>(n),
+                    static_cast<std::ptrdiff_t>(rows), key);
   }
 };
 struct ClearSpan : KeyedSpan {  // colour 0 transparent, the key known to the compiler
@@ -489,7 +493,7 @@ void expand_small_rows(const ChibiSlot& s, std::uint8_t* dst, const RowsOnBuffer
     return;
   }
   const std::ptrdiff_t whole = done == pixels ? s.height : done / w;
-  copy_rows_apart(row, on.stride, rows, w, w, whole, -1);
+  copy_rows_apart(row, static_cast<std::ptrdiff_t>(on.stride), rows, w, w, whole, -1);
   // A row cut short where the stream stops.
   if (whole < s.height) span_copy(row + whole * on.stride, rows + whole * w, done - whole * w);
 }

@@ -585,11 +585,12 @@ void copy_rect_keyed(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* 
     copy_bytes_keyed(dst, src, n, key);
 }
 
-void copy_rows_apart(std::uint8_t* dst, std::int64_t dStep, const std::uint8_t* src,
-                     std::int64_t sStep, std::int64_t n, std::int64_t rows, std::int32_t key) {
+void copy_rows_apart(std::uint8_t* dst, std::ptrdiff_t dStep, const std::uint8_t* src,
+                     std::ptrdiff_t sStep, std::ptrdiff_t n, std::ptrdiff_t rows,
+                     std::int32_t key) {
   if (n <= 0 || rows <= 0) return;
   if (key > 255) key = -1;  // a key no byte can equal
-  if (rows_fast(dst, dStep, src, sStep, n, rows, key)) return;
+  if (rows_kernel(dst, dStep, src, sStep, n, rows, key)) return;
   for (; rows > 0; --rows, dst += dStep, src += sStep) {
     if (key < 0)
       copy_bytes_forward(dst, src, n);

@@ -64,8 +64,10 @@ void copy_rect_keyed_ref(std::uint8_t* dst, std::int64_t dstStep, const std::uin
 // The same rectangles where the caller knows the two blocks are apart and the target rows
 // distinct: no checks beyond the kernel choice, for small blocks such as sprites. key < 0
 // copies every byte (copy_rect_bytes), else as copy_rect_keyed; the references are theirs.
-void copy_rows_apart(std::uint8_t* dst, std::int64_t dstStep, const std::uint8_t* src,
-                     std::int64_t srcStep, std::int64_t n, std::int64_t rows, std::int32_t key);
+// Pointer-sized figures: the 32-bit sprite draws pay for 64-bit ones on every call.
+void copy_rows_apart(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
+                     std::ptrdiff_t srcStep, std::ptrdiff_t n, std::ptrdiff_t rows,
+                     std::int32_t key);
 
 inline std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
