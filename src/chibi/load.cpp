@@ -46,6 +46,12 @@ std::int32_t load_block(std::int32_t n, DpmSource& src, std::int32_t at, std::in
     chibi_release(n);
     return fail(kFailNoMemory);
   }
+  if (held < 0) {
+    // A block that could not be read is no picture, unlike one that ends early.
+    std::free(block);
+    chibi_release(n);
+    return fail(kFailGeneral);
+  }
   chibi_copyslot(background, n);
   // The decoder sees the slot's buffer as a screen of the slot's size, drawn from (0, 0).
   HostScreen surface{};

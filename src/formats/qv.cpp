@@ -233,8 +233,7 @@ std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t data
   auto* block = static_cast<std::uint8_t*>(
       alloc != nullptr ? alloc(bytes) : std::malloc(static_cast<std::size_t>(bytes)));
   if (block == nullptr) return nullptr;
-  const std::int32_t got = src.read(block, static_cast<std::int32_t>(dataSize), pos);
-  held = got > 0 ? got : 0;
+  held = src.read(block, static_cast<std::int32_t>(dataSize), pos);
   return block;
 }
 
@@ -246,8 +245,9 @@ namespace {
 alignas(16) std::uint8_t g_qvBlock[1 << 20];
 
 // Reads the QV block at `pos` of the file and draws it: 0 when drawn or when the magic fails
-// the range test (a magic that cannot be read counts as failing), failure 1 when the block's
-// size cannot be read, failure 100 when its buffer cannot be allocated.
+// the range test (a magic that cannot be read counts as failing), also when the block's read
+// fails (nothing is drawn), failure 1 when the block's size cannot be read, failure 100 when
+// its buffer cannot be allocated.
 std::int32_t draw_block(const HostScreen* screen, DpmSource& src, std::int64_t pos) {
   std::uint32_t magic = 0, dataSize = 0;
   if (pos > INT32_MAX || !src.read_u32(static_cast<std::int32_t>(pos), magic)) return kOk;
@@ -263,7 +263,7 @@ std::int32_t draw_block(const HostScreen* screen, DpmSource& src, std::int64_t p
   std::int64_t held = 0;
   std::uint8_t* block = qv_read_block(src, static_cast<std::int32_t>(pos), dataSize, held);
   if (block == nullptr) return fail(kFailNoMemory);
-  qv_decode(screen, block, held);
+  qv_decode(screen, block, held > 0 ? held : 0);
   std::free(block);
   return kOk;
 }

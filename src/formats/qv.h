@@ -26,9 +26,9 @@ void qv_decode(const HostScreen* surface, const std::uint8_t* block, std::int64_
 void qv_decode_ref(const HostScreen* surface, const std::uint8_t* block, std::int64_t length);
 
 // Allocates `dataSize` bytes (at least one) with `alloc` (std::malloc by default) and reads
-// them from `pos` of the named entry or file; `held` gets the count actually read (0 when
-// none could be). Null when the block cannot be allocated, which includes every size of
-// 2 GiB or more. Free with std::free.
+// them from `pos` of the named entry or file; `held` gets the count actually read, short at
+// the end of the data, or -1 when the read failed. Null when the block cannot be allocated,
+// which includes every size of 2 GiB or more. Free with std::free.
 using QvAlloc = void* (*)(std::int64_t bytes);
 std::uint8_t* qv_read_block(DpmSource& src, std::int32_t pos, std::uint32_t dataSize,
                             std::int64_t& held, QvAlloc alloc = nullptr);

@@ -39,6 +39,7 @@ struct FakeHost {
   int shortBy = 0;                 // reads of more than 8 bytes return this many fewer
   int extra = 0;                   // read() claims this many bytes more
   bool failReads = false;
+  int failPast = 0;  // reads that reach past this byte answer -2 (0: none do)
 };
 FakeHost g_host;
 
@@ -46,6 +47,7 @@ int host_read(char* name, void* buf, int count, int position) {
   g_host.asked.push_back(name);
   auto it = g_host.files.find(name);
   if (it == g_host.files.end() || g_host.failReads || position < 0 || count < 0) return -1;
+  if (g_host.failPast > 0 && position + count > g_host.failPast) return -2;
   const Bytes& f = it->second;
   const int left = std::max(0, static_cast<int>(f.size()) - position);
   const int n = std::max(0, std::min(count, left) - (count > 8 ? g_host.shortBy : 0));
@@ -198,6 +200,91 @@ TEST_F(DpmHostTest, ShortReadDrawsWhatCame) {
   EXPECT_EQ(s.px(0, 0), 1);
   EXPECT_EQ(s.px(3, 0), 4);
   EXPECT_EQ(s.px(0, 1), below);
+}
+
+TEST_F(DpmHostTest, SpriteLoadsFailWhenTheBlockReadFails) {
+  g_host.files = {{"pic.qv", kImage}, {"box.qvx", fixture::qvx({kOther, kImage})}};
+  const int entry = 16 + static_cast<int>(kOther.size());  // of image 1 in the container
+  ASSERT_EQ(turn_on(block), 0);
+  char none[] = "";
+  auto load = [&](bool container, std::int32_t n) {
+    return container ? chibi_LoadQVX(I(n), A("box.qvx"), I(1), I(9))
+                     : chibi_LoadQV(I(n), A("pic.qv"), I(9), A(none));
+  };
+  const std::uint8_t bg[8] = {5, 5, 5, 5, 6, 6, 6, 6};
+  for (bool container : {false, true}) {
+    SCOPED_TRACE(container ? "chibi_LoadQVX" : "chibi_LoadQV");
+    const int at = container ? entry : 0;
+    TestScreen s(4, 2);
+    std::copy(bg, bg + 8, s.mem.begin());
+    ASSERT_EQ(chibi_Get(s.arg(), I(9), I(4), I(2)), 0);  // a background that would show
+    ASSERT_EQ(load(container, 3), 0);
+    // The header's words come, the block's read answers -2: nothing is left in the slot.
+    g_host.failPast = at + 16;
+    EXPECT_EQ(load(container, 3), -1);
+    EXPECT_EQ(chibi_GetInfo(I(3), I(1), 0, 0), 0);
+    EXPECT_EQ(g_chibi[3].data, nullptr);
+    // A short read still gives what came: the top row, over the background.
+    g_host.failPast = 0;
+    g_host.shortBy = 7;
+    EXPECT_EQ(load(container, 3), 0);
+    EXPECT_EQ(chibi_GetInfo(I(3), I(1), 0, 0), -4);
+    EXPECT_EQ(fixture::Bytes(g_chibi[3].data, g_chibi[3].data + 8),
+              (fixture::Bytes{5, 5, 5, 5, 1, 2, 3, 4}));
+    g_host.shortBy = 0;
+  }
+}
+
+TEST_F(DpmHostTest, OtherLoadersOnAFailedBlockRead) {
+  const Bytes wave = fixture::simple_wave(fixture::pattern(40));
+  const Bytes bank = fixture::sound_bank({wave, wave});
+  std::uint32_t record = 0;
+  std::memcpy(&record, bank.data() + 12, 4);
+  g_host.files = {{"pic.qv", kImage},
+                  {"box.qvx", fixture::qvx({kOther, kImage})},
+                  {"snd.wav", wave},
+                  {"masked.wav", fixture::masked(fixture::simple_wave(fixture::pattern(130)))},
+                  {"bank.qvw", bank}};
+  ASSERT_EQ(turn_on(block), 0);
+  char none[] = "";
+  const int entry = 16 + static_cast<int>(kOther.size());
+
+  // The screen loaders keep stat 0 and draw nothing.
+  TestScreen s(4, 2);
+  s.fill_pattern();
+  const Bytes before = s.mem;
+  g_host.failPast = 16;
+  EXPECT_EQ(tazu_PCP2Load(s.arg(), A("pic.qv"), 0, A(none)), 0);
+  g_host.failPast = entry + 16;
+  EXPECT_EQ(tazu_PCP2BLoad(s.arg(), A("box.qvx"), I(1), A(none)), 0);
+  EXPECT_EQ(s.mem, before);
+  // The run kind: its magic is the block it reads.
+  g_host.failPast = entry;
+  EXPECT_EQ(tazu_GetQVXFormat(0, A("box.qvx"), I(1), A(none)), -1);
+
+  // The sound loaders fail and leave the slot empty.
+  TestScreen window(4, 4);
+  window.rec.hwnd = reinterpret_cast<void*>(0x1234);
+  ds::reset();
+  ASSERT_EQ(tazu_dsinit(window.arg(), I(22050), I(1), I(8)), 0);
+  struct Case {
+    const char* what;
+    int failPast;
+    std::int32_t (*load)(std::int32_t slot);
+  } cases[] = {
+      {"wave", 4, [](std::int32_t n) { return tazu_dsload(A("snd.wav"), I(1000), I(n), A("")); }},
+      {"masked wave", 4,
+       [](std::int32_t n) { return tazu_dsload(A("masked.wav"), I(1000), I(n), A("")); }},
+      {"bank record", static_cast<int>(record) + 4,
+       [](std::int32_t n) { return tazu_dsloadB(A("bank.qvw"), I(1), I(n), A("")); }},
+  };
+  for (const Case& c : cases) {
+    g_host.failPast = 0;
+    ASSERT_EQ(c.load(2), 0) << c.what;
+    g_host.failPast = c.failPast;
+    EXPECT_EQ(c.load(2), -1) << c.what;
+    EXPECT_EQ(g_sound.soundTable[2].buffer, nullptr) << c.what;
+  }
 }
 
 TEST_F(DpmHostTest, ScriptArchiveFirstThenTheHost) {

@@ -22,7 +22,8 @@ namespace {
 
 struct Served {
   std::map<std::string, Bytes> files;
-  int shortBy = 0;  // reads of more than 8 bytes come back this many bytes short
+  int shortBy = 0;   // reads of more than 8 bytes come back this many bytes short
+  int failPast = 0;  // reads that reach past this byte answer -2 (0: none do)
   int asked = 0;
 };
 Served g_served;
@@ -32,6 +33,7 @@ int __cdecl serve_read(char* name, void* buf, int count, int position) {
   ++g_served.asked;
   auto it = g_served.files.find(name);
   if (it == g_served.files.end() || position < 0 || count < 0) return -1;
+  if (g_served.failPast > 0 && position + count > g_served.failPast) return -2;
   const int left = std::max(0, static_cast<int>(it->second.size()) - position);
   const int n = std::max(0, std::min(count, left) - (count > 8 ? g_served.shortBy : 0));
   if (n > 0) std::memcpy(buf, it->second.data() + position, static_cast<std::size_t>(n));
@@ -159,4 +161,44 @@ WTEST(dpmhost, script_archive_first_then_the_host) {
   CHECK_EQ(s.px(0, 0), 8);  // the script's archive
   CHECK_EQ(s.px(2, 0), 0xEE);
   CHECK_EQ(g_served.asked, 0);
+}
+
+WTEST(dpmhost, sprite_loads_fail_when_the_block_read_fails) {
+  Block block;
+  block.read = serve_read;
+  block.size = serve_size;
+  CHECK_EQ(call("tazu_dpmhost", addr(&block)), 0);
+  g_served.files = {{"wt_fail.qv", kImage}, {"wt_fail.qvx", qvx({kOther, kImage})}};
+  const int entry = 16 + static_cast<int>(kOther.size());  // of image 1 in the container
+  char none[] = "";
+  Screen bg(4, 2);
+  bg.fill(5);
+  CHECK_EQ(call("chibi_Get", bg.arg(), 9, 4, 2), 0);  // a background that would show
+  for (const bool container : {false, true}) {
+    auto load = [&] {
+      return container ? call("chibi_LoadQVX", 3, addr("wt_fail.qvx"), 1, 9)
+                       : call("chibi_LoadQV", 3, addr("wt_fail.qv"), 9, addr(none));
+    };
+    CHECK_EQ(load(), 0);
+    // The header's words come, the block's read answers -2: nothing is left in the slot.
+    g_served.failPast = (container ? entry : 0) + 16;
+    CHECK_EQ(load(), -1);
+    CHECK_EQ(call("chibi_GetInfo", 3, 1), 0);
+    g_served.failPast = 0;
+    // A short read still gives what came: the top row, over the background.
+    g_served.shortBy = 7;
+    CHECK_EQ(load(), 0);
+    g_served.shortBy = 0;
+    CHECK_EQ(call("chibi_GetInfo", 3, 1), -4);
+    Screen t(4, 2);
+    t.fill(0xEE);
+    CHECK_EQ(call("chibi_Put", t.arg(), 3, 0), 0);
+    const int top[4] = {1, 2, 3, 4};
+    for (int x = 0; x < 4; ++x) {
+      CHECK_EQ(t.px(x, 0), top[x]);
+      CHECK_EQ(t.px(x, 1), 5);
+    }
+    CHECK(t.guards_intact());
+  }
+  call("chibi_AllFree");
 }
