@@ -47,7 +47,8 @@ class InputFile {
   bool open(const char* name);
   void close();
   bool is_open() const { return handle_ != nullptr; }
-  // Up to n bytes from byte pos (pos >= 0) on: the count read, short at the end of the file.
+  // Up to n bytes from byte pos (pos >= 0) on: the count read, short at the end of the file;
+  // -1 when the read fails (what it put into dst is then undefined).
   std::int64_t read_at(std::int64_t pos, void* dst, std::int64_t n);
   // The file's length, or -1 when the C run-time's streams could not tell it.
   std::int64_t length();

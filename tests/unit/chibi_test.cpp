@@ -11,6 +11,7 @@
 #include "chibi/slots.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
+#include "platform/native/controls.h"
 #include "support/fixtures.h"
 #include "support/screens.h"
 #include "support/tempdir.h"
@@ -38,6 +39,7 @@ class Chibi : public ::testing::Test {
     g_chibi_clip = {};
     g_chibi_fail_alloc = 0;
     g_dpm = {};
+    platform::native::reset_controls();
   }
 };
 
@@ -697,6 +699,41 @@ TEST_F(ChibiLoad, FailedLoadsLeaveNothingBehind) {
       g_chibi_fail_alloc = 0;
     }
   }
+}
+
+TEST_F(ChibiLoad, FileReadErrorsLoadNothing) {
+  const Bytes image = fixture::qv("QV00", 4, 2, {px(sequence(8))});
+  const Bytes other = fixture::qv("QV00", 2, 1, {px({8, 9})});
+  fixture::Dpmx d;
+  d.entries = {{"p.qv", image}};
+  ASSERT_TRUE(write_file("a.qv", image));
+  ASSERT_TRUE(write_file("a.qvx", fixture::qvx({other, image})));
+  ASSERT_TRUE(write_file("pack.bin", fixture::dpmx(d)));
+  const auto entry = static_cast<std::int64_t>(16 + other.size());  // of image 1
+  const auto packed = static_cast<std::int64_t>(fixture::dpmx_data_offset(d, 0));
+  struct Case {
+    const char* what;
+    const char* file;  // whose reads past the image's header fail
+    std::int64_t image;
+  } cases[] = {{"file", "a.qv", 0}, {"container", "a.qvx", entry}, {"archive", "pack.bin", packed}};
+  for (const Case& c : cases) {
+    auto load = [&] {
+      if (c.image == entry) return loadQVX(3, "a.qvx", 1, -1);
+      return c.image == 0 ? loadQV(3, "a.qv", -1) : loadQV(3, "p.qv", -1, "pack.bin,0");
+    };
+    make_slot(3, 4, 1, Bytes{1, 2, 3, 4});
+    platform::native::fail_reads_past(c.file, c.image + 16);
+    EXPECT_EQ(load(), -1) << c.what;
+    EXPECT_EQ(slot(3).data, nullptr) << c.what;
+    EXPECT_EQ(info(3, 1), 0) << c.what;
+    platform::native::reset_controls();
+    EXPECT_EQ(load(), 0) << c.what;
+    EXPECT_EQ(top_down(3), sequence(8)) << c.what;
+  }
+  // A file that simply ends early is a short read: what came is drawn.
+  ASSERT_TRUE(write_file("a.qv", Bytes(image.begin(), image.begin() + 19 + 5)));
+  EXPECT_EQ(loadQV(3, "a.qv", -1), 0);
+  EXPECT_EQ(top_down(3), (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
 }
 
 TEST_F(ChibiLoad, HeadersThatContradictTheBlock) {

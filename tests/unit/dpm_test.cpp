@@ -1,6 +1,7 @@
 #include "formats/dpm.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -215,6 +216,8 @@ TEST_F(Dpm, PlainFileReads) {
   char buf[4] = {'k', 'e', 'e', 'p'};
   EXPECT_EQ(dpm_read("missing.bin", buf, 4, 0), -1);
   EXPECT_EQ(std::memcmp(buf, "keep", 4), 0);
+  ASSERT_EQ(mkdir("folder", 0700), 0);  // opens, but cannot be read
+  EXPECT_EQ(read("folder", 4, 0), "<-1>");
   EXPECT_EQ(dpm_read("plain.bin", buf, 2, 7), 1);
   EXPECT_EQ(std::memcmp(buf, "heep", 4), 0);  // bytes past the count stay
   EXPECT_EQ(dpm_read("plain.bin", buf, -4, 0), 0);

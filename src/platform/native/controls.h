@@ -1,5 +1,5 @@
 // Test controls of the native services: what the tick count, the joysticks and the system
-// colours show. Not part of the DLL.
+// colours show, and which file reads fail. Not part of the DLL.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,12 @@ void unplug_joystick(std::uint32_t id);
 // The file that counts as the running program (is_running_program); empty: /proc/self/exe.
 void set_program_path(const char* path);
 
-// Back to the start: clock ticks, both joysticks unplugged, the program is the test itself.
+// From now on reads of the named file (the file itself, whatever name opens it) that reach
+// past byte `at` fail, as on a damaged disk; bytes before it read as usual.
+void fail_reads_past(const char* name, std::int64_t at);
+
+// Back to the start: clock ticks, both joysticks unplugged, the program is the test itself,
+// every file reads.
 void reset_controls();
 
 }  // namespace vsk::platform::native

@@ -23,6 +23,10 @@ struct NativeControls {
   bool joy_attached[2] = {false, false};
   JoyReading joy[2];
   std::string program;
+  bool read_fault = false;  // reads of this file past fault_at fail
+  dev_t fault_dev = 0;
+  ino_t fault_ino = 0;
+  std::int64_t fault_at = 0;
 };
 NativeControls g_controls;
 
@@ -78,6 +82,15 @@ void unplug_joystick(std::uint32_t id) {
 }
 
 void set_program_path(const char* path) { g_controls.program = path != nullptr ? path : ""; }
+
+void fail_reads_past(const char* name, std::int64_t at) {
+  struct stat st;
+  if (name == nullptr || stat(name, &st) != 0) return;
+  g_controls.read_fault = true;
+  g_controls.fault_dev = st.st_dev;
+  g_controls.fault_ino = st.st_ino;
+  g_controls.fault_at = at;
+}
 
 void reset_controls() { g_controls = {}; }
 
@@ -153,7 +166,13 @@ std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
   auto* f = static_cast<std::FILE*>(handle_);
   if (f == nullptr || pos < 0 || n <= 0 || std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0)
     return 0;
-  return static_cast<std::int64_t>(std::fread(dst, 1, static_cast<std::size_t>(n), f));
+  struct stat st;
+  if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fileno(f), &st) == 0 &&
+      st.st_dev == g_controls.fault_dev && st.st_ino == g_controls.fault_ino)
+    return -1;
+  const std::size_t got = std::fread(dst, 1, static_cast<std::size_t>(n), f);
+  if (got < static_cast<std::size_t>(n) && std::ferror(f)) return -1;
+  return static_cast<std::int64_t>(got);
 }
 
 std::int64_t InputFile::length() {

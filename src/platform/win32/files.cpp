@@ -76,13 +76,13 @@ std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
   LARGE_INTEGER at;
   at.QuadPart = pos;
   if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return 0;
-  // As a stream read: on until the count is in, the file ends or a read fails.
+  // On until the count is in or the file ends; a read that fails fails the whole.
   std::int64_t done = 0;
   while (done < n) {
     const DWORD ask = static_cast<DWORD>(std::min<std::int64_t>(n - done, std::int64_t{1} << 30));
     DWORD got = 0;
-    if (!ReadFile(handle_, static_cast<std::uint8_t*>(dst) + done, ask, &got, nullptr) || got == 0)
-      break;
+    if (!ReadFile(handle_, static_cast<std::uint8_t*>(dst) + done, ask, &got, nullptr)) return -1;
+    if (got == 0) break;
     done += got;
   }
   return done;
