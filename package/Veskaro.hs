@@ -1339,7 +1339,7 @@ Makes the slot a plain 8-bit sprite of the image's size and decodes the image in
 
 chibi_LoadQV_pack slot, "name", back reads through the host's own packed data.
 
-stat is 0 (also when the file is not a QV image: the slot is then left alone), or VSK_NOMEM (100). A missing file gives stat 0 too, like success, and leaves the slot as it was: free the slot first (chibi_Free) and ask chibi_GetInfo slot, VSK_INFO_WIDTH afterwards; stat 0 there means nothing was loaded.
+stat is 0 (also when the file is not a QV image: the slot is then left alone), VSK_FAIL (1) when the image's header is cut short or a read of the image fails (a read error of the file or of the host's reader), or VSK_NOMEM (100); after VSK_FAIL or VSK_NOMEM the slot is empty. A file that ends within the image gives stat 0 and the part of the picture it holds. A missing file gives stat 0 too, like success, and leaves the slot as it was: free the slot first (chibi_Free) and ask chibi_GetInfo slot, VSK_INFO_WIDTH afterwards; stat 0 there means nothing was loaded.
 
 %sample
 	chibi_LoadQV 5, "hero.qv", -1, "data.dpm,0"
@@ -1368,7 +1368,7 @@ back   : background slot, -1 for none
 %inst
 As chibi_LoadQV for image n of the container. It takes no archive text: it reads through the archive an earlier call opened (tazu_dpminit or another loader), or plain files.
 
-stat is 0, VSK_FAIL (1) for a number outside the container, or VSK_NOMEM (100). A missing file gives stat 0, like success: check the slot with chibi_GetInfo.
+stat is 0, VSK_FAIL (1) for a number outside the container (the slot is left alone) or when the image's header is cut short or a read of the image fails (a read error of the file or of the host's reader; the slot is then empty), or VSK_NOMEM (100; the slot is empty). A file that ends within the image gives stat 0 and the part of the picture it holds. A missing file gives stat 0, like success: check the slot with chibi_GetInfo.
 
 %sample
 	tazu_dpminit 0, 0, 0, "data.dpm,0"
