@@ -53,7 +53,8 @@ int dpm_find(const char* name);
 
 // Reads up to `wanted` bytes from `start` of the named entry, or else of the host's reader
 // when set, or else of the plain file. Returns the count read (0..wanted) or -1 when the
-// file cannot be opened or read. Bytes beyond the count are left as they were.
+// file cannot be opened (dst is left as it was) or a read fails. Bytes beyond the count are
+// left as they were.
 std::int32_t dpm_read(const char* name, void* dst, std::int32_t wanted, std::int32_t start);
 
 // One little-endian 32-bit word at `start`; false unless all four bytes were read.
