@@ -69,7 +69,7 @@ tazu_fset
 画面の選択とブロック転送
 
 %prm
-(no parameters: the current screen)
+(パラメータなし: 現在の操作先画面)
 現在の操作先画面 (gsel で選んだ画面) が転送元になります。
 
 %inst
@@ -103,7 +103,7 @@ tazu_tset
 画面の選択とブロック転送
 
 %prm
-(no parameters: the current screen)
+(パラメータなし: 現在の操作先画面)
 現在の操作先画面 (gsel で選んだ画面) が転送先になります。
 
 %inst
@@ -792,3 +792,338 @@ stat は 0 になります。
 tazu_gfdec
 tazu_gfini
 
+
+
+;------------------------------------------------------------------ パックファイル
+
+%index
+tazu_dpminit
+パックファイルを開く
+
+%group
+パックファイル
+
+%prm
+0, 0, 0, "file,offset"
+"file,offset" : パックファイル名と、ファイルの中でパックが始まるバイト位置
+
+%inst
+このあとのすべての読み込み命令のためにパックファイルを開きます。パックにある名前はパックから、それ以外は通常のファイルから読み込まれます。パックは DPMX 形式でも DPM2 形式 (HSP 3.7 のパッカーが作る形式) でもかまいません。オフセットの位置にある識別子で判別します。ファイル名は小文字にして照合します。DPM2 のパックでは、フォルダは / か \ で区切って指定します ("sub/pic.qv")。エントリが 1 つ以上あるパックが一度開くと、スクリプトが終わるまでそのパックを使い続け、あとから渡したパックの指定は無視されます。文字列は最後のカンマで区切るので、ファイルのパスにカンマが含まれていてもかまいません。その際、そのカンマは NUL で上書きされます。UTF-8 のパス (HSP の UTF-8 版ランタイムから渡されたもの) も開けます。
+^
+DPM2 のパックの暗号化されたファイル (#epack、#epackdir) はプラグインでは読めません。パックにないものとして扱われ、同じ名前の通常のファイルを読みに行きます。このようなパックには、HSP 本体に読み込ませる tazu_dpmhost を使ってください。
+^
+tazu_dpminit_pack はパラメータを取らず、HSP 本体に埋め込まれたデータを開きます。
+^
+stat は、パックが開けたかどうかにかかわらず 0 になります。
+
+%sample
+	tazu_dpminit 0, 0, 0, "data.dpm,0"
+
+%href
+tazu_dpmhost
+tazu_PCP2Load
+chibi_LoadQV
+tazu_dsload
+
+
+%index
+tazu_dpmhost
+すべてのファイルを HSP 本体の読み込みで読む
+
+%group
+パックファイル
+
+%prm
+(パラメータなし)
+
+%inst
+このあと、すべての読み込み命令 (QV 画像、QVX の画像、スプライトの読み込み、WAV、マスクされた WAV、サウンドバンク、それぞれの _pack 版) の名前付きの読み込みを、HSP 本体のファイル読み込みに任せます。HSP 本体は、自分が開いているすべてのパックを本体の形式 (古い HSP では DPMX、HSP 3.7 では DPM2) で、暗号化されていてもいなくても探し、そのあと通常のファイルを、本体の名前の規則で探します。HSP 本体が開けるものは、プラグインでも読み込めます。スクリプトの最初の行に書いてください。
+^
+スクリプトがパックの指定で自分で開いたパック (tazu_dpminit "data.dpm,0" や、読み込み命令に渡したパックの指定) は、これまでどおり最初に探されます。そのパックにない名前と、暗号化されたファイルは HSP 本体に回ります。HSP 本体が読み込むようになると、本体に埋め込まれたデータをプラグインが自分で開くことはありません。実行中のプログラムを指すパックの指定 (_pack 版が渡すもの) は無視され、この命令の前に開いたものは忘れられます。
+^
+宣言で HSP 本体のプラグイン情報 ($202) を渡すので、ほかに必要なものはありません。情報がない、または正しくないときは何も変わりません。
+^
+stat は 0 になります。情報を受け付けられなかったときは VSK_FAIL (1) になります。
+
+%sample
+	#include "Veskaro.as"
+	tazu_dpmhost                           ; 最初の行: すべてのファイルを HSP 本体が読む
+	screen 0, 320, 240, 1
+	tazu_PCP2Load_pack "title.qv"          ; 実行ファイルのパックから (暗号化されていても可)
+
+%href
+tazu_dpminit
+tazu_PCP2Load
+chibi_LoadQV
+tazu_dsload
+
+
+
+;------------------------------------------------------------------ QV 画像
+
+%index
+tazu_PCP2Load
+QV 画像ファイルを画面に描く
+
+%group
+QV 画像
+
+%prm
+"name", 0, "archive"
+"name"    : QV 画像のファイル名、またはパックの中の名前
+"archive" : パックの指定 "ファイル名,オフセット"。通常のファイルなら ""
+
+%inst
+QV 画像を読み込み、現在の 8bit 画面のカレントポジションを左上にして描きます。スキップ付きの画像 ("QV10"、"QV11") では、透明なドットの場所は元のまま残ります。カレントポジションは動きません。パレットは設定しません。
+^
+別の形: tazu_PCP2Load_var scr, "name", 0, "archive" は scr (mref scr, 96 + n) の画面に描きます。tazu_PCP2Load_pack "name" は HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は 0 (QV 画像でないファイルのときも 0) になり、メモリが足りないときは VSK_NOMEM (100) になります。ファイルがないときも stat は成功と同じ 0 です。見分けるには、スプライトに読み込んで chibi_GetInfo で幅を調べるか、画像のサイズを別に持っておいて画面を調べてください。
+
+%sample
+	pos 0, 0 : tazu_PCP2Load "title.qv", 0, ""
+
+%href
+tazu_PCP2BLoad
+chibi_LoadQV
+
+
+
+%index
+tazu_PCP2BLoad
+QVX の中の画像を画面に描く
+
+%group
+QV 画像
+
+%prm
+"name", n, "archive"
+"name"    : QVX のファイル名、またはパックの中の名前
+n         : QVX の中の画像番号 (0 から)
+"archive" : パックの指定 "ファイル名,オフセット"、または ""
+
+%inst
+QVX の n 番目の画像を読み込み、tazu_PCP2Load と同じように描きます。
+^
+別の形: tazu_PCP2BLoad_var scr, "name", n, "archive" は scr の画面に描きます。tazu_PCP2BLoad_pack "name", n は HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は 0 (QVX でないファイルのときも 0) になり、n が QVX の枚数を超えるときは VSK_FAIL (1)、メモリが足りないときは VSK_NOMEM (100) になります。
+
+%sample
+	pos 0, 0 : tazu_PCP2BLoad "faces.qvx", 3, ""
+
+%href
+tazu_PCP2Load
+tazu_GetQVXFormat
+chibi_LoadQVX
+
+
+
+%index
+tazu_GetQVXFormat
+QVX の画像の種類を調べる
+
+%group
+QV 画像
+
+%prm
+0, "name", n, "archive"
+"name"    : QVX のファイル名
+n         : 画像番号
+"archive" : パックの指定、または ""
+
+%inst
+QVX の n 番目の画像の識別子を読み込みます。
+^
+tazu_GetQVXFormat_pack 0, "name", n は HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は、不透明な画像なら VSK_QV_FILL (48)、透明なスキップを含む画像なら VSK_QV_SKIP (49)、QVX でないファイルなら 0、n が枚数を超えるときは VSK_FAIL (1) になります。
+
+%sample
+	tazu_GetQVXFormat 0, "faces.qvx", 0, ""
+	if stat = VSK_QV_SKIP : mes "transparent"
+
+%href
+tazu_PCP2BLoad
+
+
+
+;------------------------------------------------------------------ 行 XOR 圧縮
+
+%index
+tazu_PCPDecode
+行 XOR で圧縮された範囲をその場で戻す
+
+%group
+行 XOR 圧縮
+
+%prm
+w, h
+w, h : 圧縮された範囲のサイズ (ドット単位)
+
+%inst
+現在の操作先画面のカレントポジションから w x h の範囲を復元します。この範囲の各行は、1 つ下の元の行と XOR して保存されています (一番下の行は、保存されている一番上の行と XOR)。8bit 画面で使います。
+^
+tazu_PCPDecode_var scr, w, h は scr (mref scr, 96 + n) の画面で復元します。
+^
+stat は 0 になります。
+
+%sample
+	pos 0, 0 : tazu_PCPDecode 320, 240
+
+%href
+tazu_PCPEncode
+
+
+
+%index
+tazu_PCPDiffPos
+古いスクリプトのための命令 (何もしない)
+
+%group
+行 XOR 圧縮
+
+%prm
+(パラメータなし)
+
+%inst
+何もしません。stat は 0 になります。
+
+%sample
+	tazu_PCPDiffPos
+
+%href
+tazu_PCPDecode
+
+
+
+%index
+tazu_PCPSaveA
+古いスクリプトのための命令 (何もしない)
+
+%group
+行 XOR 圧縮
+
+%prm
+(パラメータなし)
+
+%inst
+何もしません。stat は 0 になります。
+
+%sample
+	tazu_PCPSaveA
+
+%href
+tazu_PCPDecode
+
+
+
+%index
+tazu_PCPSaveD
+古いスクリプトのための命令 (何もしない)
+
+%group
+行 XOR 圧縮
+
+%prm
+(パラメータなし)
+
+%inst
+何もしません。stat は 0 になります。
+
+%sample
+	tazu_PCPSaveD
+
+%href
+tazu_PCPDecode
+
+
+
+%index
+tazu_PCPEncode
+古いスクリプトのための命令 (何もしない)
+
+%group
+行 XOR 圧縮
+
+%prm
+(パラメータなし)
+
+%inst
+何もしません。プラグインに圧縮の機能はありません。stat は 0 になります。
+
+%sample
+	tazu_PCPEncode
+
+%href
+tazu_PCPDecode
+
+
+
+;------------------------------------------------------------------ スプライト
+
+%index
+chibi_Init
+スプライトを一度だけ空にする
+
+%group
+スプライト
+
+%prm
+(パラメータなし)
+
+%inst
+最初に呼び出したときに、2048 枚のスプライトをすべて空にします。2 回目からは何も変えません。この命令を呼ばなくてもスプライトは使えます。
+^
+stat は 0 になります。
+
+%sample
+	chibi_Init
+
+%href
+chibi_AllFree
+
+
+
+%index
+chibi_Free
+スプライトを 1 枚、または範囲で解放
+
+%group
+スプライト
+
+%prm
+first, last
+first : スプライト番号 0〜2047
+last  : 範囲の最後の番号。0 (または first 以下の値) で first だけを解放
+
+%inst
+first から last までのスプライトを解放します。番号は 0〜2047 の中に収められます。
+^
+stat は 0 になります。
+
+%sample
+	chibi_Free 10, 19
+
+%href
+chibi_AllFree
+
+
+
+%index
+chibi_GetInfo
+スプライトのサイズや種類を調べる
+
+%group
+スプライト
+
+%prm
+slot, code
+slot : 0〜2047
+code : VSK_INFO_WIDTH (1)、VSK_INFO_HEIGHT (2)、VSK_INFO_COMPRESSED (3)、VSK_INFO_FULLCOLOUR (4)
+
+%inst
+stat に、調べた値が代入されます。幅や高さはドット単位で、圧縮済みかどうかとフルカラーかどうかは 1/0 で返ります。空のスプライトでは、どの code でも 0 になります。スプライトが入っていて code がわからない値のときは 1 になります。
+
+%sample
+	chibi_GetInfo 5, VSK_INFO_WIDTH : w = stat
