@@ -1127,3 +1127,352 @@ stat に、調べた値が代入されます。幅や高さはドット単位で
 
 %sample
 	chibi_GetInfo 5, VSK_INFO_WIDTH : w = stat
+
+%href
+chibi_Get
+
+
+
+%index
+chibi_AllFree
+すべてのスプライトを解放
+
+%group
+スプライト
+
+%prm
+(パラメータなし)
+
+%inst
+2048 枚のスプライトをすべて解放します。プラグインは自分では解放しないので、スクリプトの終了前に呼び出してください。
+^
+stat は 0 になります。
+
+%sample
+	chibi_AllFree
+
+%href
+chibi_Free
+
+
+
+%index
+chibi_Get
+8bit 画面の範囲をスプライトに取り込む
+
+%group
+スプライト
+
+%prm
+slot, w, h
+slot : 0〜2047
+w, h : サイズ (ドット単位)。w は 4 の倍数に切り捨てられる
+
+%inst
+スプライトを解放し、現在の操作先画面のカレントポジションから w x h の範囲を 8bit のドットとして取り込みます。
+^
+chibi_Get_var scr, slot, w, h は scr (mref scr, 96 + n) の画面から取り込みます。
+^
+stat は 0 になります (範囲外のスプライト番号のときも 0 で、何も変わりません)。
+
+%sample
+	gsel 2 : pos 0, 0
+	chibi_Get 5, 32, 32
+
+%href
+chibi_GetF
+chibi_Put
+chibi_Compress
+
+
+
+%index
+chibi_GetF
+フルカラー画面の範囲をスプライトに取り込む
+
+%group
+スプライト
+
+%prm
+slot, w, h
+slot : 0〜2047
+w, h : サイズ (ドット単位)。各行は 4 バイト単位に切り捨てられる (w = 10 なら 9 ドット)
+
+%inst
+chibi_Get と同じことを、24bit 画面で行います。
+^
+chibi_GetF_var scr, slot, w, h は scr の画面から取り込みます。
+^
+stat は 0 になります。
+
+%sample
+	pos 0, 0 : chibi_GetF 6, 64, 64
+
+%href
+chibi_Get
+chibi_Put
+
+
+
+%index
+chibi_Compress
+8bit のスプライトを圧縮
+
+%group
+スプライトの圧縮と描画
+
+%prm
+slot
+slot : 0〜2047
+
+%inst
+同じ 4 ドットの組が 4 回以上続く部分を、ラン記録に置き換えてその場で圧縮します。圧縮したスプライトは chibi_Put で高速に描けます (不透明で、色 0 も描かれます)。chibi_PutM では描けません。
+^
+stat に圧縮後のサイズ (バイト数) が代入されます。何も圧縮しなかったとき (空、フルカラー、圧縮済みのスプライト) は 0 になります。
+
+%sample
+	chibi_Compress 5 : mes "" + stat + " bytes"
+
+%href
+chibi_Put
+
+
+
+%index
+chibi_Put
+スプライトを描く
+
+%group
+スプライトの圧縮と描画
+
+%prm
+slot, clear
+slot  : 0〜2047
+clear : 1 でスプライトの色 0 の場所は画面をそのまま残す。0 ですべてのドットを描く
+
+%inst
+現在の操作先画面のカレントポジションを左上にして、スプライトを描きます。圧縮済みのスプライトとフルカラーのスプライトは、いつも不透明で描かれます。画面と同じ大きさのフルカラーのスプライトは画面全体を覆います。スプライトは画面の中に置いてください。はみ出した部分は描かれません。
+^
+chibi_Put_var scr, slot, clear は scr (mref scr, 96 + n) の画面に描きます。
+^
+stat は 0 になります。
+
+%sample
+	pos x, y : chibi_Put 5, 1
+
+%href
+chibi_PutM
+chibi_Get
+
+
+
+%index
+chibi_SetCLIP
+chibi_PutM のクリッピング矩形を設定
+
+%group
+スプライトの圧縮と描画
+
+%prm
+x, y, w, h
+x, y : 画面上の矩形の左上座標
+w, h : 矩形のサイズ (ドット単位)
+
+%inst
+chibi_PutM は、この矩形の外にはドットを書きません。設定するまでは、矩形は (0, 0) の 1 ドットだけです。
+^
+stat は 0 になります。
+
+%sample
+	chibi_SetCLIP 0, 0, 320, 200
+
+%href
+chibi_PutM
+
+
+
+%index
+chibi_PutM
+透明色付きでスプライトを描く (クリッピングあり)
+
+%group
+スプライトの圧縮と描画
+
+%prm
+slot, key
+slot : 0〜2047 (圧縮していない 8bit のスプライト)
+key  : 描かないパレットコード。0〜255 以外ならすべてのドットを描く
+
+%inst
+現在の操作先画面のカレントポジションにスプライトを描きます。key と同じ色のドットと、chibi_SetCLIP のクリッピング矩形の外のドットは描きません。圧縮済みのスプライトとフルカラーのスプライトは描かれません。
+^
+chibi_PutM_var scr, slot, key は scr の画面に描きます。
+^
+stat は 0 になります。
+
+%sample
+	chibi_SetCLIP 16, 16, 288, 208
+	pos x, y : chibi_PutM 5, 0
+
+%href
+chibi_SetCLIP
+chibi_Put
+
+
+
+%index
+chibi_LoadQV
+QV 画像ファイルをスプライトに読み込む
+
+%group
+スプライトの読み込み
+
+%prm
+slot, "name", back, "archive"
+slot      : 0〜2047
+"name"    : QV 画像のファイル名、またはパックの中の名前
+back      : 先に背景としてコピーするスプライト (-1 でなし)。画像より大きくてはいけない
+"archive" : パックの指定 "ファイル名,オフセット"、または ""
+
+%inst
+スプライトを画像と同じサイズの 8bit スプライトにして、画像を展開します。スキップ付きの画像で抜けているドットには、背景のスプライトが見えます。
+^
+chibi_LoadQV_pack slot, "name", back は HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は 0 になり (QV 画像でないファイルのときも 0 で、スプライトはそのまま)、メモリが足りないときは VSK_NOMEM (100) になります。ファイルがないときも stat は成功と同じ 0 で、スプライトは元のままです。確かめるには、先にスプライトを解放 (chibi_Free) しておき、あとで chibi_GetInfo slot, VSK_INFO_WIDTH を調べてください。そこで stat が 0 なら、何も読み込まれていません。
+
+%sample
+	chibi_LoadQV 5, "hero.qv", -1, "data.dpm,0"
+	pos 100, 100 : chibi_Put 5, 1
+
+%href
+chibi_LoadQVX
+chibi_Put
+
+
+
+%index
+chibi_LoadQVX
+QVX の中の画像をスプライトに読み込む
+
+%group
+スプライトの読み込み
+
+%prm
+slot, "name", n, back
+slot   : 0〜2047
+"name" : QVX のファイル名
+n      : 画像番号 (0 から枚数 - 1 まで)
+back   : 背景のスプライト。-1 でなし
+
+%inst
+QVX の n 番目の画像について、chibi_LoadQV と同じことをします。パックの指定は受け取りません。それより前の命令 (tazu_dpminit やほかの読み込み命令) が開いたパック、または通常のファイルから読み込みます。
+^
+stat は 0 になり、番号が QVX の外のときは VSK_FAIL (1)、メモリが足りないときは VSK_NOMEM (100) になります。ファイルがないときも stat は成功と同じ 0 なので、chibi_GetInfo でスプライトを調べてください。
+
+%sample
+	tazu_dpminit 0, 0, 0, "data.dpm,0"
+	chibi_LoadQVX 10, "walk.qvx", 2, -1
+
+%href
+chibi_LoadQV
+tazu_GetQVXFormat
+
+
+
+;------------------------------------------------------------------ サウンドデバイス
+
+%index
+tazu_dsinit
+サウンドを開く
+
+%group
+サウンドデバイス
+
+%prm
+rate, channels, bits
+rate     : プライマリバッファのサンプリング周波数 (Hz。22050、44100 など)。-1 でフォーマットを設定せずに開く
+channels : 1 または 2
+bits     : 8 または 16
+
+%inst
+現在の操作先画面のウィンドウで DirectSound を開き、rate が負でなければ出力フォーマットを設定します。すでに開いているサウンドは先に閉じるので、実行後はすべてのサウンドバッファが空になります。
+^
+stat は 0、またはエラーコードになります。VSK_DS_NODEVICE (1) と VSK_DS_COOPLEVEL (2) ではサウンドは閉じたままです。VSK_DS_NOPRIMARY (3)、VSK_DS_NOPRIMARYBUF (31)、VSK_DS_FORMAT (4)、VSK_DS_BADFORMAT〜VSK_DS_UNSUPPORTED (41〜46) では、デバイス本来のフォーマットでサウンドが開いているので、音は鳴ります。
+
+%sample
+	tazu_dsinit 22050, 2, 16
+	if stat = 1 | stat = 2 : mes "no sound"
+
+%href
+tazu_dsexit
+tazu_dsload
+
+
+
+%index
+tazu_dsexit
+サウンドを閉じる
+
+%group
+サウンドデバイス
+
+%prm
+(パラメータなし)
+
+%inst
+すべてのサウンドバッファを停止して解放し、DirectSound を閉じます。スクリプトの終了前に呼び出してください。
+^
+stat は 0 になります。サウンドが開いていなかったときは VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsexit
+
+%href
+tazu_dsinit
+
+
+
+%index
+tazu_dsfree
+サウンドバッファを解放
+
+%group
+サウンドデバイス
+
+%prm
+slot
+slot : サウンドバッファの番号 0〜255
+
+%inst
+バッファの音を止めて解放します。
+^
+stat は 0 (空のバッファでも 0)、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsfree 3
+
+%href
+tazu_dsload
+
+
+
+%index
+tazu_dsdup
+読み込んだ音を別のバッファと共有
+
+%group
+サウンドデバイス
+
+%prm
+src, dst
+src : 音の入ったバッファ 0〜255
+dst : 複製を受け取るバッファ 0〜255
+
+%inst
+dst を解放し、src の音の複製を入れます。データをもう 1 つ持たずに、同じ音を同時に 2 つ鳴らせます。src が空のときは dst も空のままです。
+^
+stat は 0、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsdup 3, 4
