@@ -1476,3 +1476,324 @@ stat は 0、または VSK_DS_NOTOPEN (1) になります。
 
 %sample
 	tazu_dsdup 3, 4
+
+%href
+tazu_dsload
+tazu_dsplay
+
+
+
+;------------------------------------------------------------------ サウンドの読み込み
+
+%index
+tazu_dsload
+WAV ファイルをサウンドバッファに読み込む
+
+%group
+サウンドの読み込み
+
+%prm
+"name", size, slot, "archive"
+"name"    : RIFF WAVE ファイル (通常またはマスクされたもの)、またはパックの中の名前
+size      : 読み込むバイト数。ファイルより大きい値ならファイル全体を読み込む
+slot      : 0〜255
+"archive" : パックの指定 "ファイル名,オフセット"、または ""
+
+%inst
+バッファを解放し、ファイル本来のフォーマットで音を読み込みます。
+^
+tazu_dsload_pack name, size, slot は、ファイル名を文字列型の変数で受け取り、HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は 0 になり、失敗したとき (サウンドが開いていない、ファイルがない、WAV でない、フォーマットを受け付けない) は VSK_FAIL (1) になります。そのときバッファは空になります。
+
+%sample
+	tazu_dsload "shot.wav", 1000000, 3, ""
+	tazu_dsplay 3, 0, 0
+
+%href
+tazu_dsloadB
+tazu_dsplay
+
+
+
+%index
+tazu_dsloadB
+サウンドバンクの中の音をバッファに読み込む
+
+%group
+サウンドの読み込み
+
+%prm
+"name", n, slot, "archive"
+"name"    : サウンドバンク ("QVWV") のファイル名、またはパックの中の名前
+n         : バンクの中の音の番号 (0 から)
+slot      : 0〜255
+"archive" : パックの指定、または ""
+
+%inst
+バンクの n 番目の音について、tazu_dsload と同じことをします。
+^
+tazu_dsloadB_pack name, n, slot は、バンクの名前を文字列型の変数で受け取り、HSP 本体に埋め込まれたデータから読み込みます。
+^
+stat は 0、または VSK_FAIL (1) になります。失敗したときバッファは空になります。
+
+%sample
+	repeat 8
+		tazu_dsloadB "se.bank", cnt, cnt, ""
+	loop
+
+%href
+tazu_dsload
+
+
+
+;------------------------------------------------------------------ サウンドの再生
+
+%index
+tazu_dsplay
+サウンドバッファを再生
+
+%group
+サウンドの再生
+
+%prm
+slot, pos, loop
+slot : 0〜255
+pos  : 再生を始める位置 (音の先頭からのバイト数)
+loop : 0 で 1 回だけ再生、それ以外でループ再生
+
+%inst
+pos から再生を始めます。すでに再生中のバッファでも同じです。
+^
+stat は 0 になり、サウンドが開いていないときは VSK_DS_NOTOPEN (1)、バッファに何も読み込まれていないときは VSK_DS_EMPTYSLOT (2) になります。
+
+%sample
+	tazu_dsplay 0, 0, 1      ; BGM をループ再生
+
+%href
+tazu_dsstop
+tazu_dsstat
+
+
+
+%index
+tazu_dsstop
+サウンドバッファを停止
+
+%group
+サウンドの再生
+
+%prm
+slot
+slot : 0〜255
+
+%inst
+バッファの音を止めます。再生位置は止めた場所のままです。
+^
+stat は 0、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsstop 0
+
+%href
+tazu_dsplay
+tazu_dsstopall
+
+
+
+%index
+tazu_dsstopall
+すべての音を停止
+
+%group
+サウンドの再生
+
+%prm
+(パラメータなし)
+
+%inst
+256 個のバッファをすべて止めます。
+^
+stat は 0、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsstopall
+
+%href
+tazu_dsstop
+
+
+
+%index
+tazu_dsstat
+音が再生中かどうかを調べる
+
+%group
+サウンドの再生
+
+%prm
+slot
+slot : 0〜255
+
+%inst
+stat に、バッファの状態を表すビットが代入されます。VSK_SND_PLAYING (1)、VSK_SND_BUFFERLOST (2)、VSK_SND_LOOPING (4) の組み合わせです。空のバッファや、サウンドが開いていないときは 0 になります。
+
+%sample
+	tazu_dsstat 3
+	if (stat & VSK_SND_PLAYING) = 0 : tazu_dsplay 3, 0, 0
+
+%href
+tazu_dsplay
+
+
+
+%index
+tazu_dssetvol
+サウンドバッファの音量を設定
+
+%group
+サウンドの再生
+
+%prm
+slot, vol
+slot : 0〜255
+vol  : 減衰量 (1/100 デシベル単位)。VSK_VOL_MIN (-10000)〜VSK_VOL_MAX (0)
+
+%inst
+stat は 0 (値を受け付けなかったときも 0)、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dssetvol 0, -1500
+
+%href
+tazu_dssetpan
+tazu_dssetfreq
+
+
+
+%index
+tazu_dssetpan
+サウンドバッファのパンを設定
+
+%group
+サウンドの再生
+
+%prm
+slot, pan
+slot : 0〜255
+pan  : VSK_PAN_LEFT (-10000)〜VSK_PAN_RIGHT (10000)。0 で中央
+
+%inst
+stat は 0、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dssetpan 3, x * 20000 / 320 - 10000
+
+%href
+tazu_dssetvol
+
+
+
+%index
+tazu_dssetfreq
+サウンドバッファの再生周波数を設定
+
+%group
+サウンドの再生
+
+%prm
+slot, freq
+slot : 0〜255
+freq : 1 秒あたりのサンプル数 (Hz)。大きいほど速く、高い音になる
+
+%inst
+stat は 0、または VSK_DS_NOTOPEN (1) になります。
+
+%sample
+	tazu_dsgetfreq 3 : f = stat
+	tazu_dssetfreq 3, f * 2
+
+%href
+tazu_dsgetfreq
+
+
+
+%index
+tazu_dsgetfreq
+サウンドバッファの再生周波数を調べる
+
+%group
+サウンドの再生
+
+%prm
+slot
+slot : 0〜255
+
+%inst
+stat に周波数 (Hz) が代入されます。空のバッファや、サウンドが開いていないときは 0 になります。
+
+%sample
+	tazu_dsgetfreq 3 : mes stat
+
+%href
+tazu_dssetfreq
+
+
+
+%index
+tazu_dsgetpos
+サウンドバッファの再生位置を調べる
+
+%group
+サウンドの再生
+
+%prm
+wpos, slot
+wpos : 書き込み位置 (バイト数) を受け取る数値型の変数 (チェックせずに書き込むので、必ず変数を渡す)
+slot : 0〜255
+
+%inst
+stat に、音の先頭からの再生位置 (バイト数) が代入されます。空のバッファや、サウンドが開いていないときは 0 になります (そのとき wpos は変わりません)。
+
+%sample
+	wpos = 0
+	tazu_dsgetpos wpos, 3 : mes stat
+
+%href
+tazu_dsplay
+
+
+
+;------------------------------------------------------------------ タイマーとバッファの XOR
+
+%index
+tazu_KWSupportSet
+tazu_KWSupportXOR の対象バッファを指定
+
+%group
+タイマーとバッファの XOR
+
+%prm
+buf
+buf : tazu_KWSupportXOR が書き換える変数
+
+%inst
+プラグインは変数のアドレスを覚えておくので、対象にしている間は変数のサイズを変えないでください。
+^
+stat は 0 になります。
+
+%sample
+	sdim data, 1024
+	tazu_KWSupportSet data
+
+%href
+tazu_KWSupportXOR
+
+
+
+%index
+tazu_KWSupportXOR
+バッファを対象に XOR してチェックサムを得る
+
+%group
+タイマーとバッファの XOR
