@@ -1797,3 +1797,335 @@ tazu_KWSupportXOR
 
 %group
 タイマーとバッファの XOR
+
+%prm
+src, len
+src : キーのバイト列を入れた変数
+len : バイト数 (両方の変数のサイズ以下)
+
+%inst
+src の len バイトを、tazu_KWSupportSet で指定した対象バッファに XOR します。同じ src でもう一度実行すると、対象は元に戻ります。
+^
+stat に、結果のチェックサム (0〜$FFFFFFF) が代入されます。4 バイトごとの先頭のバイトと、最後の 1〜3 バイトをすべて足した値です。長さが 0 以下のときは何も変えません (チェックサムは 0)。
+
+%sample
+	tazu_KWSupportXOR key, 1024 : sum = stat
+
+%href
+tazu_KWSupportSet
+
+
+
+%index
+tazu_countset
+ミリ秒のストップウォッチを開始
+
+%group
+タイマーとバッファの XOR
+
+%prm
+(パラメータなし)
+
+%inst
+現在の時刻を、tazu_count と tazu_countlook の基準にします。
+^
+stat は 0 になります。
+
+%sample
+	tazu_countset
+
+%href
+tazu_count
+tazu_countlook
+
+
+
+%index
+tazu_count
+前回の基準からのミリ秒を得て、基準を更新
+
+%group
+タイマーとバッファの XOR
+
+%prm
+(パラメータなし)
+
+%inst
+stat に、tazu_countset か前回の tazu_count からのミリ秒数が代入されます (どちらも実行していなければ、プラグインが読み込まれてからのミリ秒数)。現在の時刻が新しい基準になります。フレームレートを一定に保つのに便利です。
+
+%sample
+	tazu_count : ms = stat
+	if ms < 16 : await 16 - ms
+
+%href
+tazu_countset
+tazu_countlook
+
+
+
+%index
+tazu_countlook
+前回の基準からのミリ秒を得る
+
+%group
+タイマーとバッファの XOR
+
+%prm
+(パラメータなし)
+
+%inst
+stat に、基準 (tazu_countset、最後の tazu_count、どちらもなければプラグインの読み込み) からのミリ秒数が代入されます。基準は変わりません。
+
+%sample
+	tazu_countlook : if stat > 3000 : goto *timeout
+
+%href
+tazu_count
+
+
+
+%index
+tazu_counter
+システムのミリ秒カウンタ
+
+%group
+タイマーとバッファの XOR
+
+%prm
+(パラメータなし)
+
+%inst
+stat に、システムのティックカウントを 0〜$7FFFFFFF に収めた値が代入されます。
+
+%sample
+	tazu_counter : randomize stat
+
+%href
+tazu_count
+
+
+
+;------------------------------------------------------------------ ジョイスティック・システムカラー・ファイル
+
+%index
+tazu_JoyGet
+ジョイスティックの状態を取得
+
+%group
+ジョイスティック・システムカラー・ファイル
+
+%prm
+v, mask, joy
+v    : ビットを受け取る数値型の変数
+mask : ここで指定したビットは、オンになったときだけ返す
+joy  : ジョイスティック 0 または 1 (それ以外の番号は 0 を読む)
+
+%inst
+v にジョイスティックの状態が代入されます。VSK_JOY_LEFT (1)、VSK_JOY_UP (2)、VSK_JOY_RIGHT (4)、VSK_JOY_DOWN (8)、VSK_JOY_BUTTON1〜VSK_JOY_BUTTON4 (16、32、64、128) の組み合わせです。mask に含まれるビットは、前回読んだときにオフだった場合だけ v に現れるので、押しっぱなしのボタンを 1 回の押下として扱えます。ジョイスティックを読めないときは v が VSK_JOY_NONE (-1) になります。
+^
+stat は 0 になります。
+
+%sample
+	tazu_JoyGet j, VSK_JOY_BUTTON1, 0
+	if j >= 0 : if j & VSK_JOY_BUTTON1 : gosub *shoot
+
+%href
+tazu_counter
+
+
+
+%index
+tazu_GetSysColor
+システムカラーを取得
+
+%group
+ジョイスティック・システムカラー・ファイル
+
+%prm
+index
+index : システムの色番号 (5 ウィンドウ、8 ウィンドウの文字、15 ボタンの表面 など)
+
+%inst
+stat に、色が $00BBGGRR の形で代入されます。
+
+%sample
+	tazu_GetSysColor 15 : c = stat
+	color c & 255, c >> 8 & 255, c >> 16 & 255
+
+%href
+tazu_JoyGet
+
+
+
+%index
+tazu_frename
+ファイル名を変更
+
+%group
+ジョイスティック・システムカラー・ファイル
+
+%prm
+"old", "new"
+"old" : 今のファイル名
+"new" : 新しいファイル名 (別のフォルダへ移動することもできる)
+
+%inst
+新しい名前のファイルがすでにあるときは、置き換えません。
+^
+stat は 0 になり、名前を変更できなかったときは VSK_FAIL (1) になります。
+
+%sample
+	tazu_frename "save.tmp", "save.dat"
+
+%href
+tazu_fattrib
+
+
+
+%index
+tazu_fattrib
+ファイルの属性を設定
+
+%group
+ジョイスティック・システムカラー・ファイル
+
+%prm
+0, "name", bits
+"name" : ファイル名
+bits   : VSK_ATTR_READONLY (1)、VSK_ATTR_HIDDEN (2)、VSK_ATTR_SYSTEM (4)、VSK_ATTR_ARCHIVE (32)、VSK_ATTR_NORMAL (128) を足した値
+
+%inst
+stat は 0、または VSK_FAIL (1) になります。
+
+%sample
+	tazu_fattrib 0, "save.dat", VSK_ATTR_READONLY
+
+%href
+tazu_fgetattr
+
+
+
+%index
+tazu_fgetattr
+ファイルの属性を取得
+
+%group
+ジョイスティック・システムカラー・ファイル
+
+%prm
+v, "name"
+v      : 属性のビットを受け取る数値型の変数
+"name" : ファイル名またはフォルダ名
+
+%inst
+stat は 0 になり、ファイルがないときは VSK_FAIL (1) になります (そのとき v は変わりません)。フォルダでは VSK_ATTR_DIRECTORY (16) が立っています。
+
+%sample
+	tazu_fgetattr a, "save.dat"
+	if stat = 0 : if a & VSK_ATTR_READONLY : mes "read only"
+
+%href
+tazu_fattrib
+
+
+
+;------------------------------------------------------------------ 背景マップ
+
+%index
+tazu_InitBGMAP
+背景マップを指定
+
+%group
+背景マップ
+
+%prm
+map, w, h
+map  : w * h バイトを持つ変数。16 x 16 ドットのタイル 1 枚に 1 バイト、上の行から順に並べる
+w, h : マップのサイズ (タイル単位)
+
+%inst
+プラグインは変数のアドレスを覚えておきます。マップはクリアしません。変数は w * h バイト以上確保し、マップとして使っている間はサイズを変えないでください。
+^
+stat は 0 になります。
+
+%sample
+	sdim map, 40 * 30
+	tazu_InitBGMAP map, 40, 30
+
+%href
+tazu_SetBGMAP
+tazu_GetBGMAP
+tazu_ChkBGMAP
+
+
+
+%index
+tazu_ChkBGMAP
+座標の並びを背景マップと判定
+
+%group
+背景マップ
+
+%prm
+pts, n, limit
+pts   : ドット座標を x0, y0, x1, y1, ... と並べた数値型の配列
+n     : 座標の数
+limit : 0〜255。バイトが limit 以上のタイルに当たったものとする
+
+%inst
+ドット (x, y) はタイル (x / 16, y / 16) の上にあります。マップの外の座標は無視します。
+^
+stat は、どれかの座標が limit 以上のタイルの上にあれば 1、なければ 0 になります。
+
+%sample
+	dim pts, 8
+	pts = x, y, x + 15, y, x, y + 15, x + 15, y + 15
+	tazu_ChkBGMAP pts, 4, 1 : if stat : mes "wall"
+
+%href
+tazu_InitBGMAP
+
+
+
+%index
+tazu_SetBGMAP
+マップのタイルを 1 枚書き込む
+
+%group
+背景マップ
+
+%prm
+x, y, value
+x, y  : タイルの位置
+value : 0〜255 (下位 8bit を書き込む)
+
+%inst
+マップの外のタイルには書き込みません。stat は 0 になります。
+
+%sample
+	tazu_SetBGMAP 3, 4, 1
+
+%href
+tazu_GetBGMAP
+
+
+
+%index
+tazu_GetBGMAP
+マップのタイルを 1 枚読み込む
+
+%group
+背景マップ
+
+%prm
+x, y
+x, y : タイルの位置
+
+%inst
+stat に、タイルのバイト (0〜255) が代入されます。マップの外のタイルでは 0 になります。
+
+%sample
+	tazu_GetBGMAP x / 16, y / 16 : t = stat
+
+%href
+tazu_SetBGMAP
