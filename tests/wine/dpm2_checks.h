@@ -56,12 +56,16 @@ inline void read_back(const fixture::PackSet& packs) {
   vsk::g_dpm = {};
 }
 
+// The copies of the DLL are named after `tag` and the pack: families that run side by side in
+// one folder never share one.
+
 // Through the DLL, in the set's "plain" pack: a request the plugin's archive does not find is
 // handed to the host's reader.
 template <std::size_t N>
-void lookups(const fixture::PackSet& packs, const fixture::Dpm2Lookup (&cases)[N]) {
+void lookups(const std::string& tag, const fixture::PackSet& packs,
+             const fixture::Dpm2Lookup (&cases)[N]) {
   char none[] = "";
-  FreshDll dll("lookup");
+  FreshDll dll(tag + "lookup");
   Block block;
   CHECK_EQ(dll.call("tazu_dpmhost", host::addr(&block)), 0);
   std::string text = packs.text("plain");
@@ -78,10 +82,10 @@ void lookups(const fixture::PackSet& packs, const fixture::Dpm2Lookup (&cases)[N
 
 // Through the DLL: plain entries are served by the plugin, encrypted ones left to the host,
 // and the lookup follows the host's rules.
-inline void dll_serves(const fixture::PackSet& packs) {
+inline void dll_serves(const std::string& tag, const fixture::PackSet& packs) {
   char none[] = "";
   for (const std::string& pack : packs.packs) {
-    FreshDll dll(pack);
+    FreshDll dll(tag + pack);
     Block block;
     CHECK_EQ(dll.call("tazu_dpmhost", host::addr(&block)), 0);
     std::string text = packs.text(pack);
@@ -97,6 +101,6 @@ inline void dll_serves(const fixture::PackSet& packs) {
     CHECK(g_asked == encrypted);
   }
 
-  lookups(packs, fixture::kDpm2Lookups);
+  lookups(tag, packs, fixture::kDpm2Lookups);
 }
 }  // namespace dpm2_checks

@@ -28,8 +28,8 @@ WTEST(dpm2, own_packs_read_back_byte_for_byte) {
 
 WTEST(dpm2, the_dll_serves_plain_entries_of_own_packs_and_leaves_encrypted_ones) {
   const PackSet packs = own_packs("wt_own_");
-  dpm2_checks::dll_serves(packs);
-  dpm2_checks::lookups(packs, kOwnDpm2Lookups);
+  dpm2_checks::dll_serves("own_", packs);
+  dpm2_checks::lookups("own_", packs, kOwnDpm2Lookups);
   remove_packs(packs);
 }
 

@@ -9,5 +9,5 @@ WTEST(dpm2packs, host_packs_read_back_byte_for_byte) {
 
 WTEST(dpm2packs, the_dll_serves_plain_entries_and_leaves_encrypted_ones) {
   if (!fixture::have_host_packs()) return host::skip(fixture::kNoHostPacks);
-  dpm2_checks::dll_serves(fixture::host_packs());
+  dpm2_checks::dll_serves("host_", fixture::host_packs());
 }
