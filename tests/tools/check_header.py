@@ -317,10 +317,17 @@ def check_help_pair(en_text, ja_text):
         if a and b and a.group(1).strip() != b.group(1).strip():
             problems.append("help header %s differs: %r and %r" % (field, a.group(1), b.group(1)))
     ja_by = dict(ja)
+    groups = {}  # each English group is one Japanese group, and the other way round
     for name, e in en:
         j = ja_by.get(name)
         if j is None:
             continue
+        pair = (e.get("%group", ""), j.get("%group", ""))
+        for side, key in ((0, pair[0]), (1, pair[1])):
+            seen = groups.setdefault((side, key), pair)
+            if seen != pair:
+                problems.append("%s: group %r / %r, where an earlier entry has %r / %r" %
+                                ((name,) + pair + seen))
         ep, jp = e.get("%prm", "").splitlines()[:1], j.get("%prm", "").splitlines()[:1]
         ep, jp = (ep or [""])[0], (jp or [""])[0]
         if prm_params(ep) != prm_params(jp):
@@ -549,6 +556,8 @@ def selftest(header_text, help_text, ja_text=None):
             ("Japanese sample code changed", ja_sub(r"tazu_gcopy 32, 16, 128, 64",
                                                     "tazu_gcopy 32, 16, 128, 60")),
             ("Japanese entries swapped", ja_sub(r"^%index\s*\ntazu_fset\s*\n", "%index\ntazu_tset\n")),
+            ("Japanese entry in another group", ja_sub(r"(^%index\s*\ntazu_gcopy2e\s*\n.*?^%group\s*\n)[^\n]+",
+                                                       r"\1フェード転送")),
         ]:
             n += 1
             if text == ja_text:
