@@ -9,7 +9,9 @@ the header fields present, ASCII only (the English help) or UTF-8 (the Japanese 
 %prm line (so the same parameters), the same %href links, the same numbers and constants in
 what their %inst says about stat, and the same %sample code. Every %sample compiles against
 the header: each plugin call is declared, passes no more arguments than its declaration takes
-and no string where it takes a number, and each VSK_ constant is defined. With --dll the DLL's
+and no string where it takes a number, and each VSK_ constant is defined. --readmes: the
+package user's readmes are UTF-8 and name both DLLs, headers and help files, and the licence.
+With --dll the DLL's
 own export table is read too: every name it exports must be declared, and under its decorated
 name as well.
 
@@ -409,6 +411,26 @@ def check_help_samples(text, decls, consts, label):
     return problems
 
 
+# What each package readme must name: the files a user picks between and the licence.
+README_NAMES = ["Veskaro.dll", "Veskaro64.dll", "Veskaro.as", "Veskaro64.as", "hsphelp/Veskaro.hs",
+                "hsphelp_en/Veskaro.hs", "LICENSE", "zlib", '"the Veskaro authors"', "2027",
+                "THIRD_PARTY_NOTICES.txt"]
+
+
+def check_readmes(paths):
+    problems = []
+    for path in paths:
+        try:
+            text = open(path, encoding="utf-8").read()
+        except UnicodeDecodeError as e:
+            problems.append("%s is not UTF-8 (offset %d)" % (path, e.start))
+            continue
+        for name in README_NAMES:
+            if name not in text:
+                problems.append("%s does not name %s" % (path, name))
+    return problems
+
+
 def check_samples(paths, decls, consts):
     """Every plugin call and constant a sample uses is one the header declares."""
     problems = []
@@ -576,6 +598,7 @@ def main():
     ap.add_argument("--dll")
     ap.add_argument("--selftest", action="store_true")
     ap.add_argument("--samples", nargs="*", default=[])
+    ap.add_argument("--readmes", nargs="*", default=[], help="the package user's readmes")
     ap.add_argument("--runtime", choices=sorted(DLL_NAMES), default="32")
     ap.add_argument("--same-as", help="the 32-bit header this one must repeat")
     a = ap.parse_args()
@@ -603,6 +626,7 @@ def main():
     decls, consts, _ = parse_header(header, a.runtime)
     problems += check_samples(a.samples, decls, consts)
     problems += check_help_samples(helptext, decls, consts, "English")
+    problems += check_readmes(a.readmes)
     if ja is not None:
         problems += check_help(ja, by_export, ascii_only=False)
         problems += check_help_pair(helptext, ja)
