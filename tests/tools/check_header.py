@@ -4,8 +4,16 @@
 Veskaro.as: every export declared in the old style (unquoted function name), four argument words,
 each of a kind the export accepts in that position; no name outside the export list; script
 names unique. Veskaro.hs: one entry per export, every variant named in its export's entry,
-the header fields present, ASCII only. With --dll the DLL's own export table is read too:
-every name it exports must be declared, and under its decorated name as well.
+the header fields present, ASCII only (the English help) or UTF-8 (the Japanese one, given with
+--help-ja). The two help files list the same entries in the same order, with the same first
+%prm line (so the same parameters), the same %href links, the same numbers and constants in
+what their %inst says about stat, and the same %sample code. Every %sample compiles against
+the header: each plugin call is declared, passes no more arguments than its declaration takes
+and no string where it takes a number, and each VSK_ constant is defined. --readmes: the
+package user's readmes are UTF-8 and name both DLLs, headers and help files, and the licence.
+With --dll the DLL's
+own export table is read too: every name it exports must be declared, and under its decorated
+name as well.
 
 --runtime 64 checks the 64-bit runtime's header (Veskaro64.as, naming Veskaro64.dll): there a
 script integer cannot carry an address, so no address may be declared as sptr. --same-as
@@ -221,10 +229,11 @@ def check_header(text, dll_exports=None, runtime="32"):
     return problems, by_export
 
 
-def check_help(text, by_export):
+def check_help(text, by_export, ascii_only=True):
     problems = []
     try:
-        text.encode("ascii")
+        if ascii_only:
+            text.encode("ascii")
     except UnicodeEncodeError as e:
         problems.append("help file is not ASCII (offset %d)" % e.start)
     parts = re.split(r"^%index[ \t]*\n", text, flags=re.M)
@@ -253,6 +262,172 @@ def check_help(text, by_export):
     missing = sorted(set(EXPORTS) - set(seen))
     if missing:
         problems.append("help lacks entries for %s" % missing)
+    return problems
+
+
+def help_entries(text):
+    """[(name, {field: text})] of a help file, in file order."""
+    out = []
+    for body in re.split(r"^%index[ \t]*\n", text, flags=re.M)[1:]:
+        lines = body.splitlines()
+        fields, field = {}, None
+        for line in lines[2:]:
+            m = re.match(r"^(%\w+)\s*$", line)
+            if m:
+                field = m.group(1)
+                fields[field] = []
+            elif field is not None and not line.startswith(";"):
+                fields[field].append(line)
+        out.append((lines[0].strip() if lines else "",
+                    {k: "\n".join(v).strip() for k, v in fields.items()}))
+    return out
+
+
+def prm_params(first):
+    """The parameter names of a first %prm line; "(...)" means none."""
+    first = first.strip()
+    if first.startswith("("):
+        return []
+    return [p.strip() for p in first.split(",")]
+
+
+def stat_tokens(inst):
+    """Numbers and VSK_ constants in what an %inst says about stat."""
+    said = [l for l in inst.splitlines() if re.search(r"(?<![\w])stat(?![\w])", l)]
+    return sorted(set(re.findall(r"VSK_\w+|(?<![\w$])-?\$[0-9A-Fa-f]+|(?<![\w$])-?\d+",
+                                 "\n".join(said))))
+
+
+def sample_code(sample):
+    """A sample's code without comments or spacing."""
+    lines = [re.sub(r"\s+", " ", strip_comment(l)) for l in sample.splitlines()]
+    return [l for l in lines if l]
+
+
+def check_help_pair(en_text, ja_text):
+    """The English and Japanese help list the same entries and say the same about each."""
+    problems = []
+    en, ja = help_entries(en_text), help_entries(ja_text)
+    if [n for n, _ in en] != [n for n, _ in ja]:
+        problems.append("the help files list other entries or another order: only English %s, "
+                        "only Japanese %s" % (sorted({n for n, _ in en} - {n for n, _ in ja}),
+                                              sorted({n for n, _ in ja} - {n for n, _ in en})))
+    head = lambda t: re.split(r"^%index[ \t]*\n", t, flags=re.M)[0]
+    for field in ("%dll", "%ver", "%date", "%port"):
+        pick = lambda t: re.search(r"^%s\s*\n(.*)$" % field, head(t), re.M)
+        a, b = pick(en_text), pick(ja_text)
+        if a and b and a.group(1).strip() != b.group(1).strip():
+            problems.append("help header %s differs: %r and %r" % (field, a.group(1), b.group(1)))
+    ja_by = dict(ja)
+    groups = {}  # each English group is one Japanese group, and the other way round
+    for name, e in en:
+        j = ja_by.get(name)
+        if j is None:
+            continue
+        pair = (e.get("%group", ""), j.get("%group", ""))
+        for side, key in ((0, pair[0]), (1, pair[1])):
+            seen = groups.setdefault((side, key), pair)
+            if seen != pair:
+                problems.append("%s: group %r / %r, where an earlier entry has %r / %r" %
+                                ((name,) + pair + seen))
+        ep, jp = e.get("%prm", "").splitlines()[:1], j.get("%prm", "").splitlines()[:1]
+        ep, jp = (ep or [""])[0], (jp or [""])[0]
+        if prm_params(ep) != prm_params(jp):
+            problems.append("%s: %%prm %r in English, %r in Japanese" % (name, ep, jp))
+        if e.get("%href", "").split() != j.get("%href", "").split():
+            problems.append("%s: %%href differs" % name)
+        st_e, st_j = stat_tokens(e.get("%inst", "")), stat_tokens(j.get("%inst", ""))
+        if st_e != st_j:
+            problems.append("%s: stat is said with %s in English, %s in Japanese" % (name, st_e, st_j))
+        if sample_code(e.get("%sample", "")) != sample_code(j.get("%sample", "")):
+            problems.append("%s: the %%sample code differs" % name)
+    return problems
+
+
+def split_args(text):
+    """Top-level comma-separated arguments of a command."""
+    args, depth, quoted, cur = [], 0, False, ""
+    for ch in text:
+        if ch == '"':
+            quoted = not quoted
+        elif not quoted and ch == "(":
+            depth += 1
+        elif not quoted and ch == ")":
+            depth -= 1
+        elif not quoted and depth == 0 and ch == ",":
+            args.append(cur.strip())
+            cur = ""
+            continue
+        cur += ch
+    if cur.strip() or args:
+        args.append(cur.strip())
+    return args
+
+
+def check_help_samples(text, decls, consts, label):
+    """Every entry's %sample compiles against the header."""
+    problems = []
+    script_words = {"int", "var", "str", "sptr"}
+    takes = {d[0]: [w for w in d[2] if w in script_words] for d in decls}
+    for name, fields in help_entries(text):
+        for line in sample_code(fields.get("%sample", "")):
+            statements, cur, quoted = [], "", False
+            for ch in line:
+                if ch == '"':
+                    quoted = not quoted
+                if ch == ":" and not quoted:
+                    statements.append(cur.strip())
+                    cur = ""
+                    continue
+                cur += ch
+            statements.append(cur.strip())
+            for st in statements:
+                bare = re.sub(r'"[^"]*"', '""', st)
+                for word in sorted(set(re.findall(r"\bVSK_\w+", bare)) - set(consts)):
+                    problems.append("%s %s sample uses %s, which the header does not define" %
+                                    (label, name, word))
+                m = re.match(r"((?:tazu|chibi)_\w+)\b\s*(.*)$", st)
+                if not m:
+                    for word in re.findall(r"\b(?:tazu|chibi)_\w+", bare):
+                        if word not in takes:
+                            problems.append("%s %s sample calls %s, which the header does not "
+                                            "declare" % (label, name, word))
+                    continue
+                call, args = m.group(1), split_args(m.group(2))
+                if call not in takes:
+                    problems.append("%s %s sample calls %s, which the header does not declare" %
+                                    (label, name, call))
+                    continue
+                if len(args) > len(takes[call]):
+                    problems.append("%s %s sample passes %d arguments to %s, which takes %d" %
+                                    (label, name, len(args), call, len(takes[call])))
+                for arg, word in zip(args, takes[call]):
+                    if word == "int" and arg.startswith('"'):
+                        problems.append("%s %s sample passes a string to %s where it takes a "
+                                        "number" % (label, name, call))
+                    if word == "var" and (arg.startswith('"') or re.fullmatch(r"-?\d+", arg)):
+                        problems.append("%s %s sample passes %s to %s where it takes a variable" %
+                                        (label, name, arg, call))
+    return problems
+
+
+# What each package readme must name: the files a user picks between and the licence.
+README_NAMES = ["Veskaro.dll", "Veskaro64.dll", "Veskaro.as", "Veskaro64.as", "hsphelp/Veskaro.hs",
+                "hsphelp_en/Veskaro.hs", "LICENSE", "zlib", '"the Veskaro authors"', "2027",
+                "THIRD_PARTY_NOTICES.txt"]
+
+
+def check_readmes(paths):
+    problems = []
+    for path in paths:
+        try:
+            text = open(path, encoding="utf-8").read()
+        except UnicodeDecodeError as e:
+            problems.append("%s is not UTF-8 (offset %d)" % (path, e.start))
+            continue
+        for name in README_NAMES:
+            if name not in text:
+                problems.append("%s does not name %s" % (path, name))
     return problems
 
 
@@ -313,7 +488,7 @@ def dll_export_names(objdump, dll):
     return names
 
 
-def selftest(header_text, help_text):
+def selftest(header_text, help_text, ja_text=None):
     """Each break must be reported; the unbroken files must pass."""
     def sub(pattern, repl, text=header_text):
         out, n = re.subn(pattern, repl, text, count=1, flags=re.M)
@@ -370,25 +545,73 @@ def selftest(header_text, help_text):
     ]:
         if not check_help(text, by_export):
             failures.append("not reported: %s" % label)
-    return failures, len(cases) + 5
+    n = len(cases) + 5
+    decls, consts, _ = parse_header(header_text)
+    if check_help_samples(help_text, decls, consts, "English"):
+        failures.append("the unbroken help samples fail")
+    for label, text in [
+        ("sample calls an undeclared name", help_text.replace("tazu_gcopy 32, 16, 128, 64",
+                                                              "tazu_gcopyx 32, 16, 128, 64")),
+        ("sample passes too many arguments", help_text.replace("tazu_gcopy 32, 16, 128, 64",
+                                                               "tazu_gcopy 32, 16, 128, 64, 1")),
+        ("sample passes a string for a number", help_text.replace("chibi_Free 10, 19",
+                                                                  'chibi_Free "10", 19')),
+        ("sample uses an undefined constant", help_text.replace("tazu_HGCP320 VSK_HG_BLOCK",
+                                                                "tazu_HGCP320 VSK_HG_BLOCKS")),
+    ]:
+        n += 1
+        if text == help_text:
+            failures.append("break not applied: %s" % label)
+        elif not check_help_samples(text, decls, consts, "English"):
+            failures.append("not reported: %s" % label)
+    if ja_text is not None:
+        if check_help_pair(help_text, ja_text) or check_help(ja_text, by_export, False):
+            failures.append("the unbroken help pair fails")
+        def ja_sub(pattern, repl):
+            out, k = re.subn(pattern, repl, ja_text, count=1, flags=re.M | re.S)
+            return out if k == 1 else ja_text
+        for label, text in [
+            ("Japanese entry removed", ja_sub(r"^%index\s*\ntazu_gcopy2e\s*\n.*?(?=^%index)", "")),
+            ("Japanese parameter dropped", ja_sub(r"^(%prm\s*\n)x, y, w, h$", r"\1x, y, w")),
+            ("Japanese stat value changed", ja_sub(r"VSK_NOMEM \(100\)", "VSK_NOMEM (101)")),
+            ("Japanese link dropped", ja_sub(r"^(%href\s*\n)tazu_tset\n", r"\1")),
+            ("Japanese sample code changed", ja_sub(r"tazu_gcopy 32, 16, 128, 64",
+                                                    "tazu_gcopy 32, 16, 128, 60")),
+            ("Japanese entries swapped", ja_sub(r"^%index\s*\ntazu_fset\s*\n", "%index\ntazu_tset\n")),
+            ("Japanese entry in another group", ja_sub(r"(^%index\s*\ntazu_gcopy2e\s*\n.*?^%group\s*\n)[^\n]+",
+                                                       r"\1フェード転送")),
+        ]:
+            n += 1
+            if text == ja_text:
+                failures.append("break not applied: %s" % label)
+            elif not check_help_pair(help_text, text):
+                failures.append("not reported: %s" % label)
+    return failures, n
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--header", required=True)
     ap.add_argument("--help-file", required=True)
+    ap.add_argument("--help-ja", help="the Japanese help, which must say the same")
     ap.add_argument("--objdump")
     ap.add_argument("--dll")
     ap.add_argument("--selftest", action="store_true")
     ap.add_argument("--samples", nargs="*", default=[])
+    ap.add_argument("--readmes", nargs="*", default=[], help="the package user's readmes")
     ap.add_argument("--runtime", choices=sorted(DLL_NAMES), default="32")
     ap.add_argument("--same-as", help="the 32-bit header this one must repeat")
     a = ap.parse_args()
     header = open(a.header, encoding="ascii", errors="replace").read()
     helptext = open(a.help_file, encoding="utf-8", errors="replace").read()
+    try:
+        ja = open(a.help_ja, encoding="utf-8").read() if a.help_ja else None
+    except UnicodeDecodeError as e:
+        print("FAIL: %s is not UTF-8 (offset %d)" % (a.help_ja, e.start))
+        return 1
 
     if a.selftest:
-        failures, n = selftest(header, helptext)
+        failures, n = selftest(header, helptext, ja)
         for f in failures:
             print("FAIL:", f)
         print("%d breaks tried, %d missed" % (n, len(failures)))
@@ -402,10 +625,18 @@ def main():
                                a.runtime)
     decls, consts, _ = parse_header(header, a.runtime)
     problems += check_samples(a.samples, decls, consts)
+    problems += check_help_samples(helptext, decls, consts, "English")
+    problems += check_readmes(a.readmes)
+    if ja is not None:
+        problems += check_help(ja, by_export, ascii_only=False)
+        problems += check_help_pair(helptext, ja)
+        problems += check_help_samples(ja, decls, consts, "Japanese")
     for p in problems:
         print("FAIL:", p)
     decl = sum(len(v) for v in by_export.values())
     print("%d declarations of %d exports" % (decl, len(by_export)))
+    print("%d help entries%s, their samples compiled against the header" % (
+        len(help_entries(helptext)), " in both languages" if ja is not None else ""))
     if dll is not None:
         plain = {n for n in dll if not n.startswith("_")}
         waiting = sorted(set(EXPORTS) - plain)

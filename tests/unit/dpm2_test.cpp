@@ -15,9 +15,6 @@ using namespace vsk::test;
 using fixture::Bytes;
 using fixture::bytes_of;
 using fixture::Dpm2;
-using fixture::Dpm2PackEntry;
-using fixture::kDpm2PackEntries;
-using fixture::kDpm2Packs;
 using fixture::set_le;
 using fixture::text_of;
 using fixture::write_file;
@@ -45,73 +42,92 @@ class Dpm2Test : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(Dpm2Test, HostPacksReadBackByteForByte) {
-  int read_back = 0, refused = 0;
-  for (const Dpm2PackEntry& e : kDpm2PackEntries) {
-    SCOPED_TRACE(std::string(e.pack) + "/" + e.path);
-    ASSERT_EQ(open(kDpm2Packs + e.pack + ".dpm,0"), 0);
+// The host packer's packs when they are there, and the writer's packs of the same layouts.
+class Dpm2PacksTest : public Dpm2Test, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Dpm2Test::SetUp();
+    if (GetParam()) {
+      if (!fixture::have_host_packs()) GTEST_SKIP() << fixture::kNoHostPacks;
+      packs = fixture::host_packs();
+    } else {
+      packs = fixture::own_packs("own_");
+    }
+  }
+  fixture::PackSet packs;
+};
+
+TEST_P(Dpm2PacksTest, EveryEntryReadsBackByteForByte) {
+  std::size_t read_back = 0, refused = 0;
+  for (const fixture::PackEntry& e : packs.entries) {
+    SCOPED_TRACE(e.pack + "/" + e.path);
+    ASSERT_EQ(open(packs.text(e.pack)), 0);
     EXPECT_EQ(g_dpm.format, kDpm2);
-    const std::string want =
-        text_of(fixture::read_file(kDpm2Packs + "expected/" + e.pack + "/" + e.path));
+    const std::string want = text_of(e.want);
     ASSERT_FALSE(want.empty());
+    const char* path = e.path.c_str();
     if (!e.plain) {
       // Not in the archive: the plain file of that name is tried, and there is none.
-      EXPECT_EQ(dpm_find(e.path), -1);
-      EXPECT_EQ(read(e.path, 16), "<-1>");
+      EXPECT_EQ(dpm_find(path), -1);
+      EXPECT_EQ(read(path, 16), "<-1>");
       ++refused;
       continue;
     }
     // An entry reads like a file of its own size, from any position.
-    EXPECT_EQ(read(e.path, static_cast<std::int32_t>(want.size()) + 50), want);
-    EXPECT_EQ(read(e.path, 4, 3), want.substr(3, 4));
-    EXPECT_EQ(read(e.path, 10, -7), want.substr(0, 10));
-    EXPECT_EQ(read(e.path, 4, static_cast<std::int32_t>(want.size())), "");
+    EXPECT_EQ(read(path, static_cast<std::int32_t>(want.size()) + 50), want);
+    EXPECT_EQ(read(path, 4, 3), want.substr(3, 4));
+    EXPECT_EQ(read(path, 10, -7), want.substr(0, 10));
+    EXPECT_EQ(read(path, 4, static_cast<std::int32_t>(want.size())), "");
     std::uint32_t w = 0;
-    EXPECT_TRUE(dpm_read_u32(e.path, 0, w));
+    EXPECT_TRUE(dpm_read_u32(path, 0, w));
     EXPECT_EQ(w, static_cast<std::uint32_t>(static_cast<std::uint8_t>(want[0]) |
                                             static_cast<std::uint8_t>(want[1]) << 8 |
                                             static_cast<std::uint8_t>(want[2]) << 16 |
                                             static_cast<std::uint8_t>(want[3]) << 24));
     ++read_back;
   }
-  EXPECT_EQ(read_back, 11);
-  EXPECT_EQ(refused, 12);
+  EXPECT_GE(read_back, 11u);
+  EXPECT_GE(refused, 12u);
+  EXPECT_EQ(read_back + refused, packs.entries.size());
 }
 
-TEST_F(Dpm2Test, EncryptedEntryFallsBackToThePlainFile) {
+TEST_P(Dpm2PacksTest, EncryptedEntryFallsBackToThePlainFile) {
   ASSERT_TRUE(write_file("tiny.bin", bytes_of("loose")));
-  ASSERT_EQ(open(kDpm2Packs + "keyed.dpm,0"), 0);
+  ASSERT_EQ(open(packs.text("keyed")), 0);
   EXPECT_EQ(read("tiny.bin", 5), "loose");
-  ASSERT_EQ(open(kDpm2Packs + "plain.dpm,0"), 0);
+  ASSERT_EQ(open(packs.text("plain")), 0);
   EXPECT_EQ(read("TINY.bin", 8), std::string("\x00\x01\x7f\x80\xfe\xff\x0a", 7));
 }
 
-TEST_F(Dpm2Test, LookupAsTheHostDoesIt) {
-  ASSERT_EQ(open(kDpm2Packs + "plain.dpm,0"), 0);
-  const std::string inner = "inner text in a sub folder\r\n";
-  struct Case {
-    const char* request;
-    bool found;
-  } cases[] = {
-      {"TINY.BIN", true},
-      {"sub\\inner.txt", true},
-      {"SUB/Inner.TXT", true},
-      {"UPPER.TXT", true},
-      {"flat.txt", true},
-      {"inner.txt", false},
-      {"./tiny.bin", false},
-      {"/tiny.bin", false},
-      {"sub//inner.txt", false},
-      {"sub/flat.txt", false},
-      {"sub/", false},
-      {"", false},
-      {"sub\\sub/inner.txt", false},
-  };
-  for (const Case& c : cases) {
+TEST_P(Dpm2PacksTest, LookupAsTheHostDoesIt) {
+  ASSERT_EQ(open(packs.text("plain")), 0);
+  for (const fixture::Dpm2Lookup& c : fixture::kDpm2Lookups) {
     SCOPED_TRACE(c.request);
     EXPECT_EQ(dpm_find(c.request), c.found ? 0 : -1);
   }
-  EXPECT_EQ(read("Sub\\Inner.txt", 64).size(), 28u);
+  EXPECT_EQ(read("Sub\\Inner.txt", 64), "inner text in a sub folder\r\n");
+  if (GetParam()) return;
+  for (const fixture::Dpm2Lookup& c : fixture::kOwnDpm2Lookups) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EQ(dpm_find(c.request), c.found ? 0 : -1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, Dpm2PacksTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "HostPacker" : "OwnWriter";
+                         });
+
+// A stored name with a capital letter never equals a request, which is lower-cased.
+TEST_F(Dpm2Test, StoredCapitalsAreNeverFound) {
+  Dpm2 d;
+  d.entries = {{"Caps.txt", "", bytes_of("C")}, {"x.txt", "Dir/", bytes_of("X")}};
+  ASSERT_TRUE(write_file("caps.dpm", fixture::dpm2(d)));
+  ASSERT_EQ(open("caps.dpm"), 0);
+  for (const char* request : {"Caps.txt", "caps.txt", "CAPS.TXT", "Dir/x.txt", "dir/x.txt"}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(dpm_find(request), -1);
+  }
 }
 
 // Every bound the reader checks, one at a time.
@@ -235,7 +251,7 @@ TEST_F(Dpm2Test, ZeroEntriesCountAsOpenAndAreRetried) {
   EXPECT_EQ(dpm_open(text.data()), 0);
   EXPECT_EQ(g_dpm.entryCount, 0);
   EXPECT_EQ(read("dpmonly.txt", 5), "loose");
-  std::string next = kDpm2Packs + "extra.dpm,0";
+  std::string next = fixture::own_packs("own_").text("extra");
   EXPECT_EQ(dpm_open(next.data()), 0);
   EXPECT_EQ(read("dpmonly.txt", 99), "dpmonly entry\r\n");
   std::string later = "empty.dpm,0";

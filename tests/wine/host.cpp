@@ -10,6 +10,7 @@ std::vector<Case>& cases() {
   return all;
 }
 int g_failed_checks = 0;
+std::string g_skipped;  // why the running case was skipped; empty when it ran
 HMODULE g_dll = nullptr;
 
 }  // namespace
@@ -24,6 +25,8 @@ void check(bool ok, const char* expr, const char* file, int line, const std::str
   ++g_failed_checks;
   std::fprintf(stderr, "%s:%d: check failed: %s %s\n", file, line, expr, detail.c_str());
 }
+
+void skip(const std::string& reason) { g_skipped = reason.empty() ? "no reason given" : reason; }
 
 HMODULE dll() { return g_dll; }
 
@@ -54,7 +57,8 @@ std::int32_t call_decorated(const char* name, Arg a1, Arg a2, Arg a3, Arg a4) {
 
 }  // namespace host
 
-// Usage: veskaro_wine_tests [family]. Prints "N passed, N failed".
+// Usage: veskaro_wine_tests [family]. Prints "N passed, N failed, N skipped"; exits with
+// host::kAllSkipped when every case that ran was skipped.
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : nullptr;
   host::g_dll = LoadLibraryA(VSK_DLL_NAME);
@@ -62,15 +66,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load %s (error %lu)\n", VSK_DLL_NAME, GetLastError());
     return 2;
   }
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, skipped = 0;
   for (const host::Case& c : host::cases()) {
     if (only != nullptr && std::strcmp(only, c.family) != 0) continue;
     const int before = host::g_failed_checks;
+    host::g_skipped.clear();
     c.fn();
     const bool ok = host::g_failed_checks == before;
+    if (ok && !host::g_skipped.empty()) {
+      std::printf("skip %s.%s: %s\n", c.family, c.name, host::g_skipped.c_str());
+      ++skipped;
+      continue;
+    }
     std::printf("%s %s.%s\n", ok ? "ok  " : "FAIL", c.family, c.name);
     (ok ? passed : failed)++;
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
+  if (failed == 0 && passed == 0 && skipped > 0) return host::kAllSkipped;
   return failed == 0 && passed > 0 ? 0 : 1;
 }

@@ -47,6 +47,10 @@ struct Case {
 int add_case(const char* family, const char* name, void (*fn)());
 
 void check(bool ok, const char* expr, const char* file, int line, const std::string& detail);
+// Marks the running case as skipped, for the reason given; the case returns right after.
+void skip(const std::string& reason);
+// The exit code of a run whose cases were all skipped (CTest's SKIP_RETURN_CODE).
+inline constexpr int kAllSkipped = 77;
 
 HMODULE dll();
 // The export under its plain name and under its decorated name; null when missing.

@@ -1,103 +1,36 @@
-// DPM2 packs of the host's own packer and UTF-8 names under Wine. Each archive needs a module
+// DPM2 packs of the project's writer and UTF-8 names under Wine. Each archive needs a module
 // of its own (the first archive with entries stays open), so every check that opens one loads
 // a fresh copy of the DLL. The bytes of entries no export shows (they are no images) are read
 // through the reader's own source built into this host for Win32, as the DLL builds it.
-#include <set>
 #include <string>
-#include <vector>
 
-#include "formats/dpm.h"
-#include "fresh_dll.h"
-#include "host.h"
+#include "dpm2_checks.h"
 #include "platform/platform.h"
-#include "support/dpm2_packs.h"
-#include "support/fixtures.h"
 
 using host::addr;
 using host::Screen;
 using namespace fixture;
 
+// The writer's packs, in the layouts of the host packer's (test_dpm2packs.cpp reads those).
 namespace {
 
-// A host reader that serves nothing and notes what it was asked for: a name the plugin's own
-// archive serves never reaches it.
-std::set<std::string> g_asked;
-int __cdecl note_read(char* name, void*, int, int) {
-  g_asked.insert(name);
-  return -1;
+void remove_packs(const PackSet& packs) {
+  for (const std::string& pack : packs.packs) DeleteFileA(("wt_own_" + pack + ".dpm").c_str());
 }
-int __cdecl note_size(char* name) {
-  g_asked.insert(name);
-  return -1;
-}
-// Laid out as test_dpmhost.cpp lays out the host's block.
-struct Block {
-  const void* before[16] = {};
-  int(__cdecl* read)(char*, void*, int, int) = note_read;
-  int(__cdecl* size)(char*) = note_size;
-};
 
 }  // namespace
 
-// The reader's Win32 build, byte for byte.
-WTEST(dpm2, host_packs_read_back_byte_for_byte) {
-  int read_back = 0, refused = 0;
-  for (const Dpm2PackEntry& e : kDpm2PackEntries) {
-    vsk::g_dpm = {};
-    std::string text = kDpm2Packs + e.pack + ".dpm,0";
-    CHECK_EQ(vsk::dpm_open(text.data()), 0);
-    const std::string want = text_of(read_file(kDpm2Packs + "expected/" + e.pack + "/" + e.path));
-    CHECK(!want.empty());
-    std::string buf(want.size() + 50, '\0');
-    const std::int32_t got =
-        vsk::dpm_read(e.path, buf.data(), static_cast<std::int32_t>(buf.size()), 0);
-    if (e.plain) {
-      CHECK_EQ(got, static_cast<std::int32_t>(want.size()));
-      CHECK(buf.substr(0, want.size()) == want);
-      ++read_back;
-    } else {
-      CHECK_EQ(got, -1);
-      ++refused;
-    }
-  }
-  CHECK_EQ(read_back, 11);
-  CHECK_EQ(refused, 12);
-  vsk::g_dpm = {};
+WTEST(dpm2, own_packs_read_back_byte_for_byte) {
+  const PackSet packs = own_packs("wt_own_");
+  dpm2_checks::read_back(packs);
+  remove_packs(packs);
 }
 
-// Through the DLL: plain entries are served by the plugin, encrypted ones left to the host,
-// and the lookup follows the host's rules.
-WTEST(dpm2, the_dll_serves_plain_entries_and_leaves_encrypted_ones) {
-  for (const char* pack : kDpm2PackNames) {
-    FreshDll dll(pack);
-    Block block;
-    CHECK_EQ(dll.call("tazu_dpmhost", addr(&block)), 0);
-    std::string text = kDpm2Packs + pack + ".dpm,0";
-    CHECK_EQ(dll.call("tazu_dpminit", 0, 0, 0, addr(text.data())), 0);
-    g_asked.clear();
-    std::set<std::string> encrypted;
-    char none[] = "";
-    for (const Dpm2PackEntry& e : kDpm2PackEntries) {
-      if (std::string(e.pack) != pack) continue;
-      if (!e.plain) encrypted.insert(e.path);
-      CHECK_EQ(dll.call("chibi_LoadQV", 1, addr(e.path), 0xFFFFFFFF, addr(none)), 0);
-    }
-    CHECK(g_asked == encrypted);
-  }
-
-  FreshDll dll("lookup");
-  Block block;
-  CHECK_EQ(dll.call("tazu_dpmhost", addr(&block)), 0);
-  std::string text = kDpm2Packs + "plain.dpm,0";
-  CHECK_EQ(dll.call("tazu_dpminit", 0, 0, 0, addr(text.data())), 0);
-  const char* found[] = {"TINY.BIN", "sub\\inner.txt", "SUB/Inner.TXT", "flat.txt"};
-  const char* missed[] = {"inner.txt", "./tiny.bin", "/tiny.bin", "sub//inner.txt", "sub/flat.txt"};
-  char none[] = "";
-  g_asked.clear();
-  for (const char* name : found) dll.call("chibi_LoadQV", 1, addr(name), 0xFFFFFFFF, addr(none));
-  CHECK(g_asked.empty());
-  for (const char* name : missed) dll.call("chibi_LoadQV", 1, addr(name), 0xFFFFFFFF, addr(none));
-  CHECK_EQ(g_asked.size(), sizeof missed / sizeof missed[0]);
+WTEST(dpm2, the_dll_serves_plain_entries_of_own_packs_and_leaves_encrypted_ones) {
+  const PackSet packs = own_packs("wt_own_");
+  dpm2_checks::dll_serves("own_", packs);
+  dpm2_checks::lookups("own_", packs, kOwnDpm2Lookups);
+  remove_packs(packs);
 }
 
 // A name and an archive path in UTF-8 that the ANSI functions cannot open, the path with a
