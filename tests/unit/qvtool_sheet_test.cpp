@@ -21,6 +21,7 @@
 #include "stb_image_write.h"
 #include "support/screens.h"
 #include "support/tempdir.h"
+#include "support/tool_run.h"
 #include "writers.h"
 
 namespace {
@@ -29,6 +30,10 @@ using qvtool::Bytes;
 using qvtool::Cell;
 using qvtool::IndexImage;
 using qvtool::Partial;
+using vsk::test::files_here;
+using vsk::test::qvtool_run;
+using vsk::test::read_text;
+using vsk::test::ToolRun;
 
 IndexImage picture(int w, int h, std::uint8_t (*f)(int, int)) {
   IndexImage img{w, h, Bytes(static_cast<std::size_t>(w) * h)};
@@ -132,33 +137,6 @@ TEST(QvtoolSheetLayout, CellsRowByRowWithMarginsSpacingAndPartCells) {
   }
 }
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string read_text(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ToolRun tool(const std::string& args) {
-  const std::string cmd = std::string(QVTOOL_EXE) + " " + args + " >run.out 2>run.err";
-  const int raw = std::system(cmd.c_str());
-  ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text("run.out"), read_text("run.err")};
-  std::remove("run.out");
-  std::remove("run.err");
-  return r;
-}
-
-std::vector<std::string> files_here() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator("."))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class QvtoolSheet : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,9 +160,9 @@ TEST_F(QvtoolSheet, EntriesDecodeBackToTheCells) {
   ASSERT_EQ(layout.cells.size(), 12u);
   for (const char* runs : {"fill", "skip", "auto"}) {
     SCOPED_TRACE(runs);
-    const ToolRun r = tool(std::string("sheet sheet.png -o f.qvx --grid 10x8 --margin 1 "
-                                       "--spacing 2 --key 0 --runs ") +
-                           runs);
+    const ToolRun r = qvtool_run(std::string("sheet sheet.png -o f.qvx --grid 10x8 --margin 1 "
+                                             "--spacing 2 --key 0 --runs ") +
+                                 runs);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("QVX container of 12 frames"), std::string::npos) << r.out;
@@ -201,13 +179,13 @@ TEST_F(QvtoolSheet, EntriesDecodeBackToTheCells) {
     }
   }
   // The BMP sheet gives the same container; list shows the frames' sizes.
-  ASSERT_EQ(tool("sheet sheet.bmp -o b.qvx --grid 10x8 --margin 1 --spacing 2").status, 0);
-  ASSERT_EQ(tool("sheet sheet.png -o f.qvx --grid 10x8 --margin 1 --spacing 2").status, 0);
+  ASSERT_EQ(qvtool_run("sheet sheet.bmp -o b.qvx --grid 10x8 --margin 1 --spacing 2").status, 0);
+  ASSERT_EQ(qvtool_run("sheet sheet.png -o f.qvx --grid 10x8 --margin 1 --spacing 2").status, 0);
   EXPECT_EQ(qvtool::read_file("b.qvx"), qvtool::read_file("f.qvx"));
-  const ToolRun help = tool("sheet --help");
+  const ToolRun help = qvtool_run("sheet --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--grid"), std::string::npos) << help.out;
-  const ToolRun list = tool("list f.qvx");
+  const ToolRun list = qvtool_run("list f.qvx");
   EXPECT_NE(list.out.find("entry 11: byte"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find(" 10 x 8, "), std::string::npos) << list.out;
 }
@@ -215,7 +193,7 @@ TEST_F(QvtoolSheet, EntriesDecodeBackToTheCells) {
 TEST_F(QvtoolSheet, CountSkipEmptyAndPartCells) {
   const qvtool::Layout layout = qvtool::lay_out({10, 8, 1, 2}, 48, 30, Partial::kRefuse);
   // The first 11 cells, the empty one among them left out: entries 0-9 are cells 0-9.
-  ToolRun r = tool(
+  ToolRun r = qvtool_run(
       "sheet sheet.png -o f.qvx --grid 10x8 --margin 1 --spacing 2 --count 11 "
       "--skip-empty --key 5");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -228,7 +206,7 @@ TEST_F(QvtoolSheet, CountSkipEmptyAndPartCells) {
         << i;
 
   // 48 x 30 in 10 x 8 cells, no margin: 4 whole columns and 3 rows, 8 and 6 pixels over.
-  r = tool("sheet sheet.png -o p.qvx --grid 10x8 --partial");
+  r = qvtool_run("sheet sheet.png -o p.qvx --grid 10x8 --partial");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const qvtool::Layout kept = qvtool::lay_out({10, 8, 0, 0}, 48, 30, Partial::kKeep);
@@ -241,7 +219,7 @@ TEST_F(QvtoolSheet, CountSkipEmptyAndPartCells) {
   EXPECT_EQ(entry(qvx, 19, 0).width, 8);
   EXPECT_EQ(entry(qvx, 19, 0).height, 6);
 
-  r = tool("sheet sheet.png -o d.qvx --grid 10x8 --drop-partial");
+  r = qvtool_run("sheet sheet.png -o d.qvx --grid 10x8 --drop-partial");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "qvtool: warning: sheet.png: a last column 8 pixels wide and a last row 6 pixels high "
@@ -291,7 +269,7 @@ TEST_F(QvtoolSheet, BadGridsGiveOneMessageAndNoFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const ToolRun r = tool(c.args);
+    const ToolRun r = qvtool_run(c.args);
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("qvtool: ", 0), 0u) << r.err;
@@ -299,8 +277,8 @@ TEST_F(QvtoolSheet, BadGridsGiveOneMessageAndNoFile) {
     EXPECT_EQ(files_here(), before);
   }
   // A true-colour sheet gets the refusal encode gives it.
-  const ToolRun s = tool("sheet colour.png -o o.qvx --grid 2x2");
-  const ToolRun e = tool("encode colour.png o.qv");
+  const ToolRun s = qvtool_run("sheet colour.png -o o.qvx --grid 2x2");
+  const ToolRun e = qvtool_run("encode colour.png o.qv");
   EXPECT_NE(s.status, 0);
   EXPECT_EQ(s.err, e.err);
   EXPECT_NE(s.err.find("not a palette image"), std::string::npos) << s.err;
@@ -368,7 +346,7 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
       const bool colour = std::string(e.what()).find("not a palette image") != std::string::npos;
       (colour ? trueColour : other)++;
       // Refused as encode refuses it, and nothing written.
-      const ToolRun r = tool("sheet " + path + " -o t.qvx --grid 2x2");
+      const ToolRun r = qvtool_run("sheet " + path + " -o t.qvx --grid 2x2");
       EXPECT_NE(r.status, 0);
       EXPECT_EQ(r.err, std::string("qvtool: ") + e.what() + "\n");
       EXPECT_FALSE(std::filesystem::exists("t.qvx"));
@@ -380,8 +358,8 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
     const int ch = use.cellH ? use.cellH : h / use.rows;
     const bool divides = w % cw == 0 && h % ch == 0;
     const std::string out = "s" + std::to_string(n++) + ".qvx";
-    const ToolRun r = tool("sheet " + path + " -o " + out + " --grid " + std::to_string(cw) + "x" +
-                           std::to_string(ch) + (divides ? "" : " --partial"));
+    const ToolRun r = qvtool_run("sheet " + path + " -o " + out + " --grid " + std::to_string(cw) +
+                                 "x" + std::to_string(ch) + (divides ? "" : " --partial"));
     ASSERT_EQ(r.status, 0) << r.err;
     const qvtool::Layout layout =
         qvtool::lay_out({cw, ch, 0, 0}, w, h, divides ? Partial::kRefuse : Partial::kKeep);

@@ -140,14 +140,20 @@ void noise_fill(Canvas& c, int x0, int y0, Ramp ramp, int lo, int spread, int sa
       c.put(x0 + x, y0 + y, shade(ramp, lo + static_cast<int>(hash(x, y, salt) % spread)));
 }
 
+// A ragged top layer (grass, moss) 0 to 2 rows deeper than `depth` per column: shade `top`
+// on its first row, then `start` darkening downwards.
+void fringe(Canvas& c, int x0, int y0, Ramp ramp, int top, int start, int depth, int salt) {
+  for (int x = 0; x < 16; ++x) {
+    const int d = depth + static_cast<int>(hash(x, 0, salt) % 3);
+    for (int y = 0; y < d; ++y) c.put(x0 + x, y0 + y, shade(ramp, y == 0 ? top : start - y));
+  }
+}
+
 void paint_tile(Canvas& c, int v, int x0, int y0) {
   switch (v) {
     case 1:  // grass over earth
       noise_fill(c, x0, y0, kEarth, 5, 3, 1);
-      for (int x = 0; x < 16; ++x) {
-        const int depth = 4 + static_cast<int>(hash(x, 0, 2) % 3);
-        for (int y = 0; y < depth; ++y) c.put(x0 + x, y0 + y, shade(kGrass, y == 0 ? 11 : 8 - y));
-      }
+      fringe(c, x0, y0, kGrass, 11, 8, 4, 2);
       break;
     case 2:
       noise_fill(c, x0, y0, kEarth, 4, 3, 3);
@@ -191,10 +197,7 @@ void paint_tile(Canvas& c, int v, int x0, int y0) {
       break;
     case 8:  // cave floor: moss over rock
       noise_fill(c, x0, y0, kStone, 2, 3, 8);
-      for (int x = 0; x < 16; ++x) {
-        const int depth = 2 + static_cast<int>(hash(x, 1, 9) % 3);
-        for (int y = 0; y < depth; ++y) c.put(x0 + x, y0 + y, shade(kCyan, 6 - y));
-      }
+      fringe(c, x0, y0, kCyan, 6, 6, 2, 9);
       break;
     case 9:
       noise_fill(c, x0, y0, kStone, 2, 3, 10);
