@@ -1370,9 +1370,13 @@ As chibi_LoadQV for image n of the container. It takes no archive text: it reads
 
 stat is 0, VSK_FAIL (1) for a number outside the container (the slot is left alone) or when the image's header is cut short or a read of the image fails (a read error of the file or of the host's reader; the slot is then empty), or VSK_NOMEM (100; the slot is empty). A file that ends within the image gives stat 0 and the part of the picture it holds. A missing file gives stat 0, like success: check the slot with chibi_GetInfo.
 
+A character's frames drawn side by side in one picture (a sprite sheet) become one container with qvtool sheet (for example qvtool sheet walk.png -o walk.qvx --grid 32x32): image i is frame i, row by row. The sample loads its eight frames into slots 10 to 17.
+
 %sample
 	tazu_dpminit 0, 0, 0, "data.dpm,0"
-	chibi_LoadQVX 10, "walk.qvx", 2, -1
+	repeat 8                                    ; frame i into slot 10 + i
+		chibi_LoadQVX 10 + cnt, "walk.qvx", cnt, -1
+	loop
 
 %href
 chibi_LoadQV

@@ -431,8 +431,34 @@ def check_readmes(paths):
     return problems
 
 
+# Argument words the host fills in itself: the script passes nothing for them.
+IMPLICIT = {"screen", "hostinfo", "archive", "refstr", "null"}
+
+
+def check_calls(path, code, decls):
+    """Each call passes no more arguments than its declaration takes, and a variable where it
+    takes one (strings are already blanked, so every ':' ends a statement)."""
+    problems = []
+    takes = {d[0]: [w for w in d[2] if w not in IMPLICIT] for d in decls}
+    for no, line in enumerate(code.splitlines(), 1):
+        for stmt in line.split(":"):
+            m = re.match(r"\s*((?:tazu|chibi)_\w+)\b(?!\s*[=(])(.*)$", stmt)
+            if not m or m.group(1) not in takes:
+                continue
+            name, args, want = m.group(1), split_args(m.group(2)), takes[m.group(1)]
+            if len(args) > len(want):
+                problems.append("%s line %d: %s takes %d arguments, given %d" %
+                                (path, no, name, len(want), len(args)))
+            for i, (arg, word) in enumerate(zip(args, want), 1):
+                if word == "var" and arg and not re.fullmatch(r"[A-Za-z_]\w*(\(.*\))?", arg):
+                    problems.append("%s line %d: argument %d of %s must be a variable, not %s" %
+                                    (path, no, i, name, arg))
+    return problems
+
+
 def check_samples(paths, decls, consts):
-    """Every plugin call and constant a sample uses is one the header declares."""
+    """Every plugin call and constant a sample uses is one the header declares, called with
+    arguments its declaration takes."""
     problems = []
     scripts = {d[0] for d in decls}
     for path in paths:
@@ -452,6 +478,7 @@ def check_samples(paths, decls, consts):
             problems.append("%s calls %s, which the header does not declare" % (path, word))
         for word in sorted(set(re.findall(r"\bVSK_\w+", code)) - set(consts)):
             problems.append("%s uses %s, which the header does not define" % (path, word))
+        problems += check_calls(path, code, decls)
     return problems
 
 
@@ -586,7 +613,15 @@ def selftest(header_text, help_text, ja_text=None):
                 failures.append("break not applied: %s" % label)
             elif not check_help_pair(help_text, text):
                 failures.append("not reported: %s" % label)
-    return failures, n
+    decls = parse_header(header_text)[0]
+    calls = [("too many arguments", "tazu_MeshBOX 8, 8, 1, 2"),
+             ("a number for a variable", "tazu_InitBGMAP 0, 20, 15")]
+    if check_calls("ok", "tazu_MeshBOX 8, 8, 1 : tazu_InitBGMAP map, 20, 15", decls):
+        failures.append("well-formed calls fail")
+    for label, code in calls:
+        if not check_calls("sample", code, decls):
+            failures.append("not reported: %s" % label)
+    return failures, n + len(calls)
 
 
 def main():

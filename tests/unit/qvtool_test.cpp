@@ -30,6 +30,7 @@
 #include "support/screens.h"
 #include "support/sound_fixtures.h"
 #include "support/tempdir.h"
+#include "support/tool_run.h"
 #include "writers.h"
 
 namespace {
@@ -41,8 +42,12 @@ using qvtool::Order;
 using qvtool::Runs;
 using qvtool::Variant;
 using vsk::test::A;
+using vsk::test::files_here;
 using vsk::test::I;
+using vsk::test::qvtool_run;
+using vsk::test::read_text;
 using vsk::test::TestScreen;
+using vsk::test::ToolRun;
 
 constexpr std::uint8_t kScreenBg = 0xEE;
 const Variant kVariants[] = {{Order::kRows, Runs::kFill},
@@ -395,11 +400,6 @@ TEST(QvtoolImages, RefusesImagesWithoutAPalette) {
   }
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class QvtoolFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -621,28 +621,6 @@ TEST(QvtoolSoundChecks, RefusesWhatTheLoaderWouldNot) {
 }
 
 // ---- the built tool
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun qvtool_run(const std::string& args) {
-  const std::string cmd = std::string(QVTOOL_EXE) + " " + args + " >run.out 2>run.err";
-  const int raw = std::system(cmd.c_str());
-  ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text("run.out"), read_text("run.err")};
-  std::remove("run.out");
-  std::remove("run.err");
-  return r;
-}
-
-std::vector<std::string> files_here() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator("."))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class QvtoolCli : public ::testing::Test {
  protected:

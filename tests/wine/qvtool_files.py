@@ -76,6 +76,7 @@ def main():
         "encode a.bmp a_skip.qv --runs skip --order columns --key 0",
         "encode b.png b.qv",
         "qvx c.qvx a_fill.qv b.qv a_skip.qv",
+        "sheet a.bmp -o a_cells.qvx --grid 7x3",
         "mask tone.wav tone.mwv",
         "bank sounds.bnk tone.wav tone.mwv",
         "dpmx pack.bin --before front.bin --start 64 a_skip.qv c.qvx sfx/tone.mwv=tone.mwv",
@@ -89,6 +90,10 @@ def main():
     for step in steps:
         if run(step).returncode != 0:
             return 1
+    # The 21 x 9 picture as a sheet of 7 x 3 cells: nine frames of that size.
+    cells = run("list a_cells.qvx").stdout
+    if cells.count(" 7 x 3, ") != 9 or "entry 8:" not in cells:
+        return 1
     # The tool reads its own DPM2 archive back through the plugin's reader.
     info = run("info pack2.dpm").stdout
     if ("DPM2 archive at byte 64" not in info or '"gfx/c.qvx"' not in info

@@ -132,7 +132,7 @@ std::int32_t call(const char* name, gallery::Word a1, gallery::Word a2, gallery:
 // Top row first, RGB.
 std::vector<std::uint8_t> to_rgb(const gallery::Shot& s) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(s.width) * s.height * 3);
-  const std::uint8_t* pal = gallery::palette_rgb();
+  const std::uint8_t* pal = s.palette.size() == 768 ? s.palette.data() : gallery::palette_rgb();
   for (int y = 0; y < s.height; ++y) {
     const std::uint8_t* row =
         s.pixels.data() + static_cast<std::size_t>(s.height - 1 - y) * s.width * s.bpp;

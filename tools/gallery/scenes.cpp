@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "encode.h"
 #include "writers.h"
@@ -585,6 +586,153 @@ std::vector<Shot> archived(const Api& api) {
   return out;
 }
 
+// ---------------------------------------------------------------- the demo
+
+// The demo's files as its generator made them (VSK_DEMO_ASSETS); read as plain files here, so
+// that the archive the last scene opens for good takes no part.
+std::vector<std::uint8_t> demo_file(const char* name) {
+  std::vector<std::uint8_t> b;
+  std::FILE* f = std::fopen((std::string(VSK_DEMO_ASSETS) + "/" + name).c_str(), "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "gallery: the demo's %s is missing\n", name);
+    return b;
+  }
+  std::uint8_t buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+  std::fclose(f);
+  return b;
+}
+
+// The tile map of samples/demo/demo.hsp (*build_map), call for call.
+void demo_map(Call& c) {
+  auto set = [&](int x, int y, int v) { c("tazu_SetBGMAP", W(x), W(y), W(v)); };
+  for (int x = 0; x < 120; ++x) {
+    set(x, 24, 1);
+    for (int y = 25; y < 30; ++y) set(x, y, (x * 7 + y * 3) % 11 == 0 ? 3 : 2);
+    if (x % 14 >= 5 && x % 14 <= 8) set(x, 18, 4);
+    int v = 0;
+    if (x % 7 == 5) v = 6;
+    if (x % 9 == 3) v = 5;
+    if (x % 23 == 11) v = 7;
+    if (v) set(x, 23, v);
+    set(x, 54, 8);
+    for (int y = 55; y < 60; ++y) set(x, y, (x + y) % 5 == 0 ? 10 : 9);
+    for (int y = 30; y < 33; ++y) set(x, y, 9);
+    if (x % 6 == 2) set(x, 33, 14);
+    if (x % 16 >= 6 && x % 16 <= 10) set(x, 47, 12);
+    v = 0;
+    if (x % 7 == 1) v = 13;
+    if (x % 10 == 4) v = 11;
+    if (v) set(x, 53, v);
+  }
+}
+
+struct DemoScreens {
+  Screen window{640, 480};
+  Screen far[2] = {Screen{644, 480}, Screen{644, 480}};
+  Screen gem{64, 64};
+  Screen card{640, 480};
+};
+
+// One frame of demo.hsp (*draw_frame) for frame number f, call for call, without the text
+// the script prints over it.
+void demo_frame(Call& c, DemoScreens& s, int f) {
+  const int scene = f < 475 ? 0 : 1;
+  const int cam = (scene == 0 ? f : f - 475) * 2;
+  Screen& w = s.window;
+  c("tazu_fset", s.far[scene].arg());
+  c("tazu_tset", w.arg());
+  c("tazu_copyset", 0, 0, W(640), W(480));
+  w.at(0, 0);
+  c("tazu_tilecopy", W(640), W(480), W(cam / 4 % 640), 0);
+  if (scene == 0) {
+    const int hx = cam / 2 % 640;
+    w.at(-hx, 220);
+    c("chibi_PutM", w.arg(), W(20), 0);
+    w.at(640 - hx, 220);
+    c("chibi_PutM", w.arg(), W(20), 0);
+  }
+  const int oy = scene * 30, tx = cam / 16, sx = cam % 16;
+  for (int ty = 0; ty < 30; ++ty)
+    for (int i = 0; i < 41; ++i) {
+      const int v = -c("tazu_GetBGMAP", W(tx + i), W(ty + oy));
+      if (v == 0) continue;
+      w.at(i * 16 - sx, ty * 16);
+      c("chibi_PutM", w.arg(), W(99 + v), 0);
+    }
+  const int t = f % 100 - 60;
+  const int h = t >= 0 && t < 30 ? t * (30 - t) * 64 / 225 : 0;
+  const int frame = h ? 12 : 10 + f / 4 % 8;
+  const int sw = 24 - h / 4;
+  w.at(164 + (24 - sw) / 2, 381);
+  c("tazu_MeshBOX", w.arg(), W(sw), W(6), W(1));
+  w.at(160, 353 - h);
+  c("chibi_PutM", w.arg(), W(frame), 0);
+  c("tazu_fset", s.gem.arg());
+  c("tazu_rotpos", 0, 0, W(64), W(64));
+  c("tazu_rotclip", W(-1), 0, 0, 0);
+  c("tazu_rotset", W(-1), W(-1), W(f * 3));
+  const int z = 40 + (f % 100 < 50 ? 50 - f % 100 : f % 100 - 50) * 6 / 5;
+  w.at(480 - z / 2, 110 - z / 2);
+  c("tazu_rotcopy", W(z), W(z), W(-1), 0);
+  if (f >= 450 && f < 500) {
+    const int m = f - 450 < 25 ? f - 450 : 49 - (f - 450);
+    c("tazu_fset", w.arg());
+    w.at(0, 0);
+    c("tazu_mozcopy", W(640), W(480), W(2 + m * 2), W(-1));
+  }
+  if (f >= 950) {
+    c("tazu_fset", s.card.arg());
+    w.at(0, 0);
+    c("tazu_GFade", W((f - 950 + 1) * 255 / 50), W(-1));
+  }
+}
+
+std::vector<Shot> demo_frames(const Api& api) {
+  Call c{api};
+  std::vector<Shot> out;
+  const char* files[] = {"runner.qvx", "tiles.qvx", "hills.qv",  "far1.qv",
+                         "far2.qv",    "gem.qv",    "endcard.qv"};
+  for (const char* name : files) write_file(name, demo_file(name));
+  const std::vector<std::uint8_t> pal = demo_file("demo.pal");
+  auto s = std::make_unique<DemoScreens>();
+  for (int i = 0; i < 8; ++i) c("chibi_LoadQVX", W(10 + i), A("runner.qvx"), W(i), W(-1));
+  for (int i = 0; i < 14; ++i) c("chibi_LoadQVX", W(100 + i), A("tiles.qvx"), W(i), W(-1));
+  Text arc(""), a1(""), a2(""), a3(""), a4("");
+  c("chibi_LoadQV", W(20), A("hills.qv"), W(-1), arc.arg());
+  c("chibi_SetCLIP", 0, 0, W(640), W(480));
+  Text* texts[4] = {&a1, &a2, &a3, &a4};
+  Screen* targets[4] = {&s->far[0], &s->far[1], &s->gem, &s->card};
+  const char* images[4] = {"far1.qv", "far2.qv", "gem.qv", "endcard.qv"};
+  for (int i = 0; i < 4; ++i) {
+    targets[i]->at(0, 0);
+    c("tazu_PCP2Load", targets[i]->arg(), A(images[i]), 0, texts[i]->arg());
+  }
+  std::vector<std::uint8_t> map(120 * 60);
+  c("tazu_InitBGMAP", A(map.data()), W(120), W(60));
+  demo_map(c);
+  const struct {
+    int frame;
+    const char* what;
+  } frames[] = {{30, "scene 1: far layer, hills, tile map, runner, shadow, emblem"},
+                {75, "the jump: the shadow shrinks"},
+                {460, "the mosaic out of scene 1"},
+                {490, "the mosaic into scene 2"},
+                {700, "scene 2"},
+                {975, "the dissolve onto the end card"}};
+  for (const auto& fr : frames) {
+    draw_backdrop(s->window);
+    demo_frame(c, *s, fr.frame);
+    Shot sh = shot(s->window, "frame " + num(fr.frame) + ": " + fr.what);
+    sh.palette = pal;
+    out.push_back(std::move(sh));
+  }
+  c("tazu_InitBGMAP", 0, 0, 0);  // the map goes out of scope
+  c("chibi_Free", W(10), W(113));
+  return out;
+}
+
 std::vector<Shot> row_xor(const Api& api) {
   Call c{api};
   std::vector<Shot> out;
@@ -761,6 +909,15 @@ const std::vector<Scene>& scenes() {
        "A coded screen area and the same area after decoding in place.",
        {"tazu_PCPDecode"},
        row_xor},
+      {"demo",
+       "The demo's frames",
+       "Frames of samples/demo/demo.hsp drawn call for call as the script draws them, from the "
+       "files its generator made (the script's text over them left out).",
+       {"tazu_fset",   "tazu_tset",     "tazu_copyset",   "tazu_tilecopy", "tazu_rotset",
+        "tazu_rotpos", "tazu_rotclip",  "tazu_rotcopy",   "tazu_MeshBOX",  "tazu_mozcopy",
+        "tazu_GFade",  "tazu_PCP2Load", "chibi_LoadQV",   "chibi_LoadQVX", "chibi_SetCLIP",
+        "chibi_PutM",  "chibi_Free",    "tazu_InitBGMAP", "tazu_SetBGMAP", "tazu_GetBGMAP"},
+       demo_frames},
       // Last: an archive with entries stays open for the rest of the run.
       {"archive",
        "Sprites from a packed-data archive",

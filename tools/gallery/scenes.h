@@ -49,6 +49,7 @@ struct Shot {
   int height = 0;
   int bpp = 1;
   std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> palette;  // 256 x RGB for the page; empty: the test palette
 };
 
 struct Scene {

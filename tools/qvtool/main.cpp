@@ -12,6 +12,7 @@
 #include "files.h"
 #include "image_io.h"
 #include "inspect.h"
+#include "sheet.h"
 #include "writers.h"
 
 namespace qvtool {
@@ -215,6 +216,9 @@ int run(int argc, char** argv) {
   qvx->add_option("OUT", a.out, "container to write")->required();
   qvx->add_option("FILES", a.files, "QV images, entry 0 first")->required();
 
+  SheetArgs sheetArgs;
+  CLI::App* sheet = add_sheet_command(app, sheetArgs);
+
   auto archive_command = [&](const char* name, const char* what, const char* names) {
     CLI::App* c = app.add_subcommand(name, what);
     c->add_option("OUT", a.out, "archive file to write")->required();
@@ -282,6 +286,7 @@ int run(int argc, char** argv) {
     if (*encode) run_encode(a);
     if (*decode) run_decode(a);
     if (*qvx) run_qvx(a);
+    if (*sheet) run_sheet(sheetArgs);
     if (*dpmx) run_archive(a, false);
     if (*dpm2) run_archive(a, true);
     if (*mask) run_mask(a, true);

@@ -1,0 +1,79 @@
+// Sprite sheets: a picture of frames in a grid, cut row by row into one QVX container.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "encode.h"
+#include "image_io.h"
+
+namespace CLI {
+class App;
+}
+
+namespace qvtool {
+
+struct Grid {
+  std::int32_t cellWidth = 0;
+  std::int32_t cellHeight = 0;
+  std::int32_t margin = 0;   // pixels around the sheet's edge, on every side
+  std::int32_t spacing = 0;  // pixels between neighbouring cells
+};
+
+// "32x32" (also "32X32"); Error for anything else, or a size of 0.
+Grid parse_grid(const std::string& text);
+
+enum class Partial { kRefuse, kKeep, kDrop };
+
+struct Cell {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Layout {
+  std::vector<Cell> cells;  // row by row
+  std::int32_t columns = 0, rows = 0;
+  std::string leftOver;  // what a partial last column or row held, for the warning; "" if none
+};
+
+// Where the cells lie on a sheet of `width` x `height`. A last column or row that is only part
+// of a cell is refused, kept at the size the sheet has of it, or left out (Layout::leftOver
+// says so). Error for cells larger than the sheet.
+Layout lay_out(const Grid& grid, std::int32_t width, std::int32_t height, Partial partial);
+
+// How the sheet's pixels become palette indexes.
+struct Mapping {
+  std::string palette;  // --palette FILE; empty: the sheet's own indexes
+  std::uint8_t key = 0;
+};
+
+// The sheet as read; a palette image today.
+struct Sheet {
+  std::string name;
+  PaletteImage picture;
+};
+
+// The sheet's file as the cells are cut from it. Error for a picture without a palette, as
+// `encode` refuses it.
+Sheet read_sheet(const Bytes& file, const std::string& name, const Mapping& mapping);
+
+// The one step from a cell of the sheet to the indexes of its frame.
+IndexImage cell_indexes(const Sheet& sheet, const Cell& cell, const Mapping& mapping);
+
+// Every pixel is the key.
+bool is_empty(const IndexImage& frame, std::uint8_t key);
+
+// `qvtool sheet`: registers the command; run_sheet does the work when it was given.
+struct SheetArgs {
+  std::string in, out, grid, palette, runs = "fill";
+  int key = 0;
+  std::optional<std::int32_t> count;
+  std::int32_t margin = 0, spacing = 0;
+  bool skipEmpty = false, partial = false, dropPartial = false;
+};
+CLI::App* add_sheet_command(CLI::App& app, SheetArgs& args);
+void run_sheet(const SheetArgs& args);
+
+}  // namespace qvtool
