@@ -74,6 +74,8 @@ class DpmSource {
  private:
   enum class Kind { kUnresolved, kMissing, kEntry, kHost, kFile };
   void resolve();
+  void resolve_host();
+  static constexpr bool kUtf8First = sizeof(void*) == 8;
 
   const char* name_;
   Kind kind_ = Kind::kUnresolved;

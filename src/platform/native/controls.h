@@ -19,7 +19,11 @@ void unplug_joystick(std::uint32_t id);
 // The file that counts as the running program (is_running_program); empty: /proc/self/exe.
 void set_program_path(const char* path);
 
-// Back to the start: clock ticks, both joysticks unplugged, the program is the test itself.
+// The ANSI code page the names are in (932 and 1252 are known, with their double-byte rules).
+void set_ansi_code_page(unsigned cp);
+
+// Back to the start: clock ticks, both joysticks unplugged, the program is the test itself,
+// code page 1252.
 void reset_controls();
 
 }  // namespace vsk::platform::native
