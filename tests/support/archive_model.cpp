@@ -11,7 +11,9 @@ const std::vector<JapaneseName> kJapaneseNames = {
     {"e, capitals (A-Z trail)", {"\x8a\x47.QV", "\xe7\xb5\xb5.QV"}},
     {"so (5C trail)", {"\x83\x5c.bin", "\xe3\x82\xbd.bin"}},
     {"a-i (A-Z trails)", {"\x83\x41\x83\x43.wav", "\xe3\x82\xa2\xe3\x82\xa4.wav"}},
-    {"gazou folder", {"\x89\xe6\x91\x9c\\\x95\x5c.qv", "\xe7\x94\xbb\xe5\x83\x8f\\\xe8\xa1\xa8.qv"}},
+    {"ends in i (A-Z trail)", {"\x83\x41\x83\x43", "\xe3\x82\xa2\xe3\x82\xa4"}},
+    {"gazou folder",
+     {"\x89\xe6\x91\x9c\\\x95\x5c.qv", "\xe7\x94\xbb\xe5\x83\x8f\\\xe8\xa1\xa8.qv"}},
     {"lone lead byte", {"a\x95", std::nullopt}},
 };
 

@@ -29,7 +29,7 @@ namespace native = vsk::platform::native;
 
 namespace {
 
-constexpr bool kUtf8First = sizeof(void*) == 8;  // the 64-bit runtime's reader takes UTF-8
+constexpr bool kUtf8First = DpmSource::kUtf8First;
 
 // Latin names for code page 1252, with their UTF-8 forms.
 const std::vector<model::JapaneseName> kLatinNames = {
@@ -151,7 +151,7 @@ TEST_F(NamesTest, ArchiveEntriesAsTheModelFindsThem) {
       }
       if (cp == 932) {
         // Every name but the lone lead byte in DPM2 (no UTF-8 form); DPMX holds that one.
-        EXPECT_EQ(found, &file == &files[0] ? 12 : 11);
+        EXPECT_EQ(found, &file == &files[0] ? 13 : 12);
       }
     }
   }
