@@ -173,6 +173,19 @@ int standin_read(char* name, void* buf, int count, int position) {
 }
 int standin_size(char* name) { return g_standin->size(name); }
 
+bool protocol_kept(const StandInHost& host) {
+  if (host.refused != 0) return false;
+  const HostCall* sized = nullptr;
+  for (const HostCall& c : host.calls) {
+    if (c.kind == 's') {
+      sized = host.files.count(c.name) != 0 ? &c : nullptr;
+    } else if (sized == nullptr || sized->name != c.name) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<HostCall> host_calls(const StandInHost& host, const Name& name, bool utf8First,
                                  const std::vector<std::pair<std::int32_t, std::int32_t>>& reads,
                                  std::vector<std::int32_t>* results) {

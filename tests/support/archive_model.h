@@ -74,6 +74,10 @@ extern StandInHost* g_standin;
 int standin_read(char* name, void* buf, int count, int position);
 int standin_size(char* name);
 
+// Whether every read the host saw keeps to the protocol whatever the reads were: each asks
+// for bytes the file holds, under a name whose size was asked last and found.
+bool protocol_kept(const StandInHost& host);
+
 // The calls one source of the reader (one loader call) makes of `host` for the reads
 // (wanted, start) in turn, when the archive does not serve the name: the size of each form of
 // the name, the preferred form first (UTF-8 in the 64-bit runtime, else the ANSI one), until
