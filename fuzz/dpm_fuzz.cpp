@@ -76,32 +76,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tazu_dpminit(0, 0, 0, reinterpret_cast<vsk::HostArg>(text.data()));
   const bool opened = data[0] < 254 && model::archive_format(file, start) != 0;
   if ((vsk::g_dpm.isOpen == 1) != opened) differ("whether the archive opens", text);
-  std::uint8_t buf[64];
-  for (const model::Name& n : requests()) {
+  // One source per name, as one loader call reads: the lookup and the open once, then reads
+  // from the start, before it and far past the end.
+  const std::vector<std::pair<std::int32_t, std::int32_t>> reads = {{64, 0}, {4, -3}, {8, 1 << 20}};
+  // Plain files of those names, looked for once.
+  static const std::vector<bool> plain = [] {
+    std::vector<bool> v;
+    for (const model::Name& n : requests()) v.push_back(access(n.ansi.c_str(), F_OK) == 0);
+    return v;
+  }();
+  for (std::size_t i = 0; i < requests().size(); ++i) {
+    const model::Name& n = requests()[i];
     const model::Entry e = opened ? model::archive_lookup(file, start, n, 932) : model::Entry{};
-    for (auto [wanted, from] : {std::pair{64, 0}, std::pair{4, -3}, std::pair{8, 1 << 20}}) {
-      standin.calls.clear();
-      const std::int32_t got = vsk::dpm_read(n.ansi.c_str(), buf, wanted, from);
+    if (!e.found && !host && plain[i]) continue;
+    standin.calls.clear();
+    std::vector<std::int32_t> hostResults;
+    const auto asked = host && !e.found ? model::host_calls(standin, n, vsk::DpmSource::kUtf8First,
+                                                            reads, &hostResults)
+                                        : std::vector<model::HostCall>{};
+    vsk::DpmSource src(n.ansi.c_str());
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+      const auto [wanted, from] = reads[k];
+      std::uint8_t buf[64];
+      const std::int32_t got = src.read(buf, wanted, from);
       model::Bytes want;
-      std::int32_t result = got;
+      std::int32_t result = -1;  // no plain file of that name
       if (e.found) {
         want = model::entry_read(file, e, wanted, from);
         result = static_cast<std::int32_t>(want.size());
       } else if (host) {
-        std::vector<std::int32_t> r;
-        if (!(standin.calls ==
-              model::host_calls(standin, n, vsk::DpmSource::kUtf8First, {{wanted, from}}, &r)))
-          differ("what the host is asked", n.ansi);
-        result = r[0];
+        result = hostResults[k];
         if (result > 0)
           want.assign(file.begin() + std::max(from, 0), file.begin() + std::max(from, 0) + result);
-      } else if (access(n.ansi.c_str(), F_OK) == 0) {
-        continue;  // a plain file of that name
-      } else {
-        result = -1;
       }
       if (got != result || !std::equal(want.begin(), want.end(), buf)) differ("a read", n.ansi);
     }
+    if (!(standin.calls == asked)) differ("what the host is asked", n.ansi);
   }
   if (standin.refused != 0) differ("a refused host read", "");
   fixture::remove_file(file_name());

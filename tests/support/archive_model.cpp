@@ -80,8 +80,12 @@ Entry dpmx_lookup(const Bytes& f, std::int64_t start, const std::string& request
   for (std::int64_t i = 0; i < count; ++i) {
     const std::int64_t rec = start + 16 + 32 * i;
     if (!holds(f, rec, 32)) break;
-    const auto name = text_at(f, rec, rec + 32);
-    if (name && *name == want)
+    // The stored name ends within the record and equals the request.
+    const auto* p = f.data() + rec;
+    const void* nul = std::memchr(p, 0, 32);
+    if (nul != nullptr &&
+        static_cast<const std::uint8_t*>(nul) - p == static_cast<std::ptrdiff_t>(want.size()) &&
+        std::memcmp(p, want.data(), want.size()) == 0)
       return {true, std::int64_t{base} + static_cast<std::int32_t>(le(f, rec + 24, 4)), -1};
   }
   return {};
