@@ -33,7 +33,13 @@ bool beyond_ascii(const char* s) {
 }
 
 bool request_as_utf8(const char* in, char* out, std::size_t size) {
-  return platform::convert_name(platform::ansi_code_page(), platform::kUtf8, in, out, size);
+  if (beyond_ascii(in))
+    return platform::convert_name(platform::ansi_code_page(), platform::kUtf8, in, out, size);
+  // ASCII reads the same in every code page the host runs in.
+  const std::size_t len = std::strlen(in);
+  if (len >= size) return false;
+  std::memcpy(out, in, len + 1);
+  return true;
 }
 
 }  // namespace vsk::names
