@@ -19,6 +19,7 @@
 #include "formats/dpm.h"
 #include "formats/exports.h"
 #include "formats/qv.h"
+#include "support/archive_model.h"
 #include "support/fixtures.h"
 
 using namespace fuzz;
@@ -58,8 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vsk::g_dpm = {};
   const bool archived = (mode & 1) != 0;
   std::string text = archived ? file_name() + "," + std::to_string(data[2]) : std::string();
-  std::string qvName = archived ? "a.qv" : file_name();
-  std::string qvxName = archived ? "b.qvx" : file_name();
+  // Plain files with the start byte's top bit set are the host's to read, through a stand-in
+  // that holds the reads to the protocol.
+  const bool hosted = !archived && (data[2] & 0x80) != 0;
+  std::string qvName = archived || hosted ? "a.qv" : file_name();
+  std::string qvxName = archived || hosted ? "b.qvx" : file_name();
+  model::StandInHost standin;
+  if (hosted) {
+    standin.files = {{qvName, model::Bytes(file, file + bytes)},
+                     {qvxName, model::Bytes(file, file + bytes)}};
+    model::g_standin = &standin;
+    vsk::g_dpmHost = {model::standin_read, model::standin_size};
+  }
 
   Block pixels;
   pixels.make(16 * 9);
@@ -125,6 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chibi_Free(0, 8, 0, 0);
   fixture::remove_file(file_name());
   vsk::g_dpm = {};
+  vsk::g_dpmHost = {};
+  model::g_standin = nullptr;
+  if (hosted && !model::protocol_kept(standin)) {
+    std::fprintf(stderr, "loader fuzz: a read the host was asked breaks its protocol\n");
+    std::abort();
+  }
   return 0;
 }
 
@@ -155,4 +172,6 @@ extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
   e.entries = {{"a.qv", "", b}, {"b.qvx", "", x}, {"c.bin", "dir/", bytes_of("nothing")}};
   add(0x01, 1, 0, dpm2(e));
   add(0x09, 2, 9, placed_at(9, dpm2(e)));
+  add(0x08, 1, 0x80, x);  // through the host's reader
+  add(0x2A, 2, 0x81, x);
 }

@@ -808,7 +808,9 @@ Packed-data archive
 "file,offset" : archive file and the byte position of the archive inside it
 
 %inst
-Opens the archive for every later loader: names found in it are read from it, others from plain files. The archive may be a DPMX archive or a DPM2 archive (what HSP 3.7's packer writes); the magic at the offset tells which. Entry names are matched in lower case; in a DPM2 archive a folder is named with / or \ ("sub/pic.qv"). The first archive that opens with at least one entry stays in use until the script ends; later archive texts are ignored. The text is split at its last comma, so the file's path may hold commas, and the call writes a NUL over that comma. A path in UTF-8 (from the host's UTF-8 runtimes) opens too.
+Opens the archive for every later loader: names found in it are read from it, others from plain files. The archive may be a DPMX archive or a DPM2 archive (what HSP 3.7's packer writes); the magic at the offset tells which. Entry names are matched as the host matches them: A to Z in lower case, but never the second byte of a double-byte character, so Japanese names whose second bytes look like capitals or \ are found as they are; in a DPM2 archive a folder is named with / or \ ("sub/pic.qv"). The first archive that opens with at least one entry stays in use until the script ends; later archive texts are ignored. The text is split at its last comma, so the file's path may hold commas, and the call writes a NUL over that comma.
+
+Names: every runtime of the host (Shift-JIS or UTF-8, 32-bit or 64-bit) hands a string parameter to a plugin in the system's ANSI code page (Shift-JIS on a Japanese system); the UTF-8 runtimes convert it first. A name that the ANSI code page cannot hold (Hangul on a Japanese system, say) therefore never reaches the plugin: give such files names the code page holds. DPMX entry names are compared in the ANSI code page; DPM2 entry names are stored in UTF-8, and the plugin converts the name to UTF-8 before it compares.
 
 Encrypted entries of a DPM2 archive (#epack, #epackdir) cannot be read by the plugin: they count as not in the archive, so the plain file of that name is tried. Such packs need tazu_dpmhost, which lets the host read them.
 
@@ -842,6 +844,8 @@ Hands every later named read of every loader (QV images, QVX entries, sprite loa
 An archive the script opens itself with an archive text (tazu_dpminit "data.dpm,0", or a loader's archive text) is still searched first; names it does not hold, and its encrypted entries, go to the host. The host's own packed data are never opened by the plugin once the host reads for it: an archive text that names the running program (what the _pack forms pass) is ignored, and one opened before the call is forgotten.
 
 The declaration passes the host's plugin-information block ($202); nothing else is needed. A missing or implausible block changes nothing.
+
+Names reach the host's reader in the encoding it takes: UTF-8 in the 64-bit runtime; in the 32-bit runtimes first as the script passed them (what the Shift-JIS runtime takes), then in UTF-8 (what the UTF-8 runtime takes) when that finds nothing and the name holds characters beyond ASCII.
 
 stat is 0, or VSK_FAIL (1) when the block was refused.
 

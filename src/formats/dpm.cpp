@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "formats/exports.h"
+#include "formats/names.h"
 #include "formats/reader.h"
 #include "frame/args.h"
 #include "frame/status.h"
@@ -65,26 +67,27 @@ std::int32_t read_at(platform::InputFile& f, void* dst, std::int32_t wanted, std
   return static_cast<std::int32_t>(f.read_at(pos, dst, wanted));
 }
 
-// A request split as the host splits it: the folder up to and with the last separator, then
-// the name; A-Z lower-cased and backslashes turned into slashes. False when a part is longer
-// than the host allows.
+// A request split as the host splits it: in UTF-8, the folder up to and with the last
+// separator, then the name; folded as the host folds names. False when the request does not
+// convert to UTF-8 or a part is longer than the host allows.
 struct Request {
   char folder[kPartMax + 1];
   char name[kPartMax + 1];
 };
 bool split_request(const char* s, Request& r) {
-  const std::size_t len = std::strlen(s);
+  char utf8[2 * kPartMax + 2];
+  char folded[sizeof utf8];
+  if (!names::request_as_utf8(s, utf8, sizeof utf8) ||
+      !names::fold(utf8, folded, sizeof folded, platform::kUtf8, true))
+    return false;
+  const std::size_t len = std::strlen(folded);
   std::size_t cut = 0;  // length of the folder part
   for (std::size_t i = 0; i < len; ++i)
-    if (s[i] == '/' || s[i] == '\\') cut = i + 1;
+    if (folded[i] == '/') cut = i + 1;
   if (cut > kPartMax || len - cut > kPartMax) return false;
-  auto fold = [](char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return c == '\\' ? '/' : c;
-  };
-  for (std::size_t i = 0; i < cut; ++i) r.folder[i] = fold(s[i]);
+  std::memcpy(r.folder, folded, cut);
   r.folder[cut] = '\0';
-  for (std::size_t i = cut; i <= len; ++i) r.name[i - cut] = fold(s[i]);
+  std::memcpy(r.name, folded + cut, len - cut + 1);
   return true;
 }
 
@@ -198,16 +201,11 @@ bool record_matches(const std::uint8_t* rec, const char* request) {
 }
 
 // Looks the request up in the open DPMX archive, opened into `f`: the first record whose name
-// equals it, lower-cased, wins.
+// equals it, lower-cased in the ANSI code page, wins.
 int dpmx_lookup(const char* name, platform::InputFile& f) {
-  // No stored name can be this long; the request buffer holds no more.
-  const std::size_t len = std::strlen(name);
-  if (len > kNameMax) return -1;
+  // No stored name can be longer than the request buffer holds.
   char request[kNameMax + 1];
-  for (std::size_t i = 0; i <= len; ++i) {
-    const char c = name[i];
-    request[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  if (!names::fold(name, request, sizeof request, platform::ansi_code_page(), false)) return -1;
 
   if (!f.open(g_dpm.archivePath)) return -1;
   const std::int64_t first = std::int64_t{g_dpm.archiveStart} + 16;
@@ -315,15 +313,32 @@ void DpmSource::resolve() {
   file_.close();
   if (name_ == nullptr) return;
   if (g_dpmHost.read != nullptr) {
-    // A name too long for the copy is a failed read.
-    const std::size_t len = std::strlen(name_);
-    if (len >= sizeof hostName_) return;
-    std::memcpy(hostName_, name_, len + 1);
-    hostLength_ = g_dpmHost.size(hostName_);
-    kind_ = Kind::kHost;
+    resolve_host();
     return;
   }
   if (file_.open(name_)) kind_ = Kind::kFile;
+}
+
+// The 64-bit runtime's reader takes UTF-8; a 32-bit one takes the ANSI code page (the
+// Shift-JIS runtime) or UTF-8 (the UTF-8 runtime), which the plugin cannot tell apart. So the
+// host is asked in the likelier encoding first, and in the other when that finds nothing and
+// the name reads otherwise in it. A name too long for the copy is a failed read.
+void DpmSource::resolve_host() {
+  kind_ = Kind::kHost;
+  char utf8[sizeof hostName_];
+  const bool both = names::beyond_ascii(name_) &&
+                    names::request_as_utf8(name_, utf8, sizeof utf8) &&
+                    std::strcmp(utf8, name_) != 0;
+  const char* forms[2] = {name_, both ? utf8 : nullptr};
+  if (kUtf8First && both) std::swap(forms[0], forms[1]);
+  for (const char* form : forms) {
+    if (form == nullptr) continue;
+    const std::size_t len = std::strlen(form);
+    if (len >= sizeof hostName_) continue;
+    std::memcpy(hostName_, form, len + 1);
+    hostLength_ = g_dpmHost.size(hostName_);
+    if (hostLength_ >= 0) return;
+  }
 }
 
 std::int32_t DpmSource::read(void* dst, std::int32_t wanted, std::int32_t start) {

@@ -72,9 +72,14 @@ class DpmSource {
   std::int32_t read(void* dst, std::int32_t wanted, std::int32_t start);
   bool read_u32(std::int32_t start, std::uint32_t& out);
 
+  // Which encoding of a name beyond ASCII the host's reader is asked in first: UTF-8 in the
+  // 64-bit runtime, else the ANSI code page; the other follows when the first finds nothing.
+  static constexpr bool kUtf8First = sizeof(void*) == 8;
+
  private:
   enum class Kind { kUnresolved, kMissing, kEntry, kHost, kFile };
   void resolve();
+  void resolve_host();
 
   const char* name_;
   Kind kind_ = Kind::kUnresolved;

@@ -32,9 +32,21 @@ bool set_file_attributes(const char* name, std::uint32_t bits);
 // kInvalidAttributes when the file cannot be examined.
 std::uint32_t get_file_attributes(const char* name);
 
+// Name encodings. Code pages go by their Windows numbers. Every runtime of the host hands a
+// `str` argument over in the ANSI code page, the UTF-8 ones included (they convert first), so
+// a name the ANSI code page cannot hold never reaches the plugin.
+inline constexpr unsigned kUtf8 = 65001;
+// The ANSI code page in use (natively: set through the test controls, 1252 at start).
+unsigned ansi_code_page();
+// True when c begins a double-byte character in code page cp.
+bool lead_byte(unsigned cp, unsigned char c);
+// The NUL-terminated text `in` from code page `from` into code page `to`, NUL-terminated in
+// out[0, size); false when a character does not convert or the result does not fit.
+bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::size_t size);
+
 // A file opened for reading, closed when it goes: one open serves every read of a call. A
 // name that does not open as given and is valid UTF-8 with bytes beyond ASCII is opened as
-// UTF-8 (the host's UTF-8 runtimes pass such names).
+// UTF-8 (a caller that declares the name otherwise than `str` may pass one).
 class InputFile {
  public:
   InputFile() = default;

@@ -16,6 +16,7 @@
 #include "platform/native/dsound_controls.h"
 #include "sound/exports.h"
 #include "sound/sound.h"
+#include "support/archive_model.h"
 #include "support/dpm_read.h"
 #include "support/fixtures.h"
 #include "support/screens.h"
@@ -35,22 +36,25 @@ namespace {
 // What the host's reader serves: files held in memory, and how it misbehaves.
 struct FakeHost {
   std::map<std::string, Bytes> files;
-  std::vector<std::string> asked;  // every name read() was called with
-  int shortBy = 0;                 // reads of more than 8 bytes return this many fewer
-  int extra = 0;                   // read() claims this many bytes more
+  std::vector<std::string> asked;      // every name read() was called with
+  std::vector<model::HostCall> reads;  // every read() as asked
+  int shortBy = 0;                     // reads of more than 8 bytes return this many fewer
+  int extra = 0;                       // read() claims this many bytes more
   bool failReads = false;
   int failPast = 0;  // reads that reach past this byte answer -2 (0: none do)
 };
 FakeHost g_host;
 
+// A read asking for a byte the file does not hold is refused, as the model's host refuses it.
 int host_read(char* name, void* buf, int count, int position) {
   g_host.asked.push_back(name);
+  g_host.reads.push_back({'r', name, position, count});
   auto it = g_host.files.find(name);
-  if (it == g_host.files.end() || g_host.failReads || position < 0 || count < 0) return -1;
+  if (it == g_host.files.end() || g_host.failReads || position < 0 || count < 1) return -1;
   if (g_host.failPast > 0 && position + count > g_host.failPast) return -2;
   const Bytes& f = it->second;
-  const int left = std::max(0, static_cast<int>(f.size()) - position);
-  const int n = std::max(0, std::min(count, left) - (count > 8 ? g_host.shortBy : 0));
+  if (std::int64_t{position} + count > static_cast<std::int64_t>(f.size())) return -1;
+  const int n = std::max(0, count - (count > 8 ? g_host.shortBy : 0));
   if (n > 0) std::memcpy(buf, f.data() + position, static_cast<std::size_t>(n));
   return n + g_host.extra;
 }
@@ -126,9 +130,12 @@ TEST_F(DpmHostTest, ReadsAreBoundedByWhatWasAsked) {
   EXPECT_EQ(read("f.bin", 4, 3), "3456");
   EXPECT_EQ(read("f.bin", 40, 6), "6789");  // the host is asked for what is left only
   EXPECT_EQ(read("f.bin", 4, -3), "0123");  // a start of 0 or less reads from the start
-  EXPECT_EQ(read("f.bin", 4, 10), "");
+  EXPECT_EQ(read("f.bin", 4, 10), "");      // nothing is left: the host is not asked
   EXPECT_EQ(read("f.bin", 0, 0), "");
   EXPECT_EQ(read("missing.bin", 4), "<-1>");
+  const std::vector<model::HostCall> asked = {
+      {'r', "f.bin", 3, 4}, {'r', "f.bin", 6, 4}, {'r', "f.bin", 0, 4}};
+  EXPECT_TRUE(g_host.reads == asked);
   g_host.shortBy = 2;
   EXPECT_EQ(read("f.bin", 10, 0), "01234567");
   g_host.shortBy = 0;

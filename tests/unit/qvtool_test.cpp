@@ -22,6 +22,7 @@
 #include "formats/qv.h"
 #include "image_io.h"
 #include "inspect.h"
+#include "platform/native/controls.h"
 #include "platform/native/dsound_controls.h"
 #include "sound/exports.h"
 #include "sound/sound.h"
@@ -683,6 +684,48 @@ TEST_F(QvtoolCli, CommandsWriteWhatTheyAreAskedFor) {
   ASSERT_EQ(qvtool_run("encode art.png old.qv").status, 0);
   EXPECT_EQ(qvtool::read_file("old.qv"),
             qvtool::encode_best(image_table()[13].img, std::nullopt, Runs::kFill, 0).block);
+}
+
+// Japanese names, given in UTF-8: DPMX stores them in Shift-JIS, DPM2 in UTF-8, and the
+// plugin finds each by the Shift-JIS request a script passes (trail bytes 5C and A-Z among
+// them); the listing shows them readably and finds them all.
+TEST_F(QvtoolCli, JapaneseNamesAreStoredAsTheHostsPackerStoresThem) {
+  const std::string e = "\xe7\xb5\xb5.qv", hyouji = "\xe8\xa1\xa8\xe7\xa4\xba.qv";
+  const std::string folder = "\xe7\x94\xbb\xe5\x83\x8f/\xe8\xa1\xa8.qv", juu = "\xe5\x8d\x81.qv";
+  ASSERT_EQ(qvtool_run("dpmx o.bin " + e + "=a.qv " + hyouji + "=a.qv").status, 0);
+  ASSERT_EQ(qvtool_run("dpm2 o.dpm " + folder + "=a.qv " + juu + "=a.qv").status, 0);
+  for (const char* pack : {"o.bin", "o.dpm"}) {
+    const ToolRun r = qvtool_run(std::string("list ") + pack);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("never found"), std::string::npos) << r.out;
+    for (const std::string& n : pack[2] == 'b' ? std::vector{e, hyouji} : std::vector{folder, juu})
+      EXPECT_NE(r.out.find("\"" + n + "\""), std::string::npos) << r.out;
+  }
+  const Bytes want = qvtool::read_file("a.qv");
+  vsk::platform::native::set_ansi_code_page(932);
+  for (auto [pack, name] :
+       {std::pair{"o.bin,0", "\x8a\x47.QV"}, std::pair{"o.bin,0", "\x95\x5c\x8e\xa6.qv"},
+        std::pair{"o.dpm,0", "\x89\xe6\x91\x9c\\\x95\x5c.QV"},
+        std::pair{"o.dpm,0", "\x8f\x5c.qv"}}) {
+    SCOPED_TRACE(name);
+    vsk::g_dpm = {};
+    std::string text = pack;
+    ASSERT_EQ(vsk::dpm_open(text.data()), 0);
+    Bytes got(want.size());
+    EXPECT_EQ(vsk::dpm_read(name, got.data(), static_cast<std::int32_t>(got.size()), 0),
+              static_cast<std::int32_t>(want.size()));
+    EXPECT_EQ(got, want);
+  }
+  vsk::platform::native::reset_controls();
+  vsk::g_dpm = {};
+  // What no request could find, or DPMX could not hold.
+  EXPECT_NE(qvtool_run("dpmx o2.bin \xe7\xb5\xb5.QV=a.qv").err.find("capital letter"),
+            std::string::npos);
+  EXPECT_NE(qvtool_run("dpmx o2.bin \xed\x95\x9c.qv=a.qv").err.find("no Shift-JIS form"),
+            std::string::npos);
+  EXPECT_NE(qvtool_run("dpm2 o2.dpm \xe7\xb5\xb5.QV=a.qv").err.find("capital letter"),
+            std::string::npos);
+  EXPECT_NE(qvtool_run("dpm2 o2.dpm \x8a\x47.qv=a.qv").err.find("not UTF-8"), std::string::npos);
 }
 
 TEST_F(QvtoolCli, HelpAndVersion) {

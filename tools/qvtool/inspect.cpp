@@ -11,6 +11,7 @@
 #include "formats/qv.h"
 #include "formats/reader.h"
 #include "image_io.h"
+#include "platform/platform.h"
 #include "sound/wave.h"
 #include "writers.h"
 
@@ -278,15 +279,14 @@ void describe_dpmx(std::ostringstream& o, const std::string& path, const Bytes& 
     e.position = get_le(rec + 24, 4);
     e.size = get_le(rec + 28, 4);
     const std::int64_t abs = dataBase + static_cast<std::int32_t>(e.position);
-    o << (listOnly ? "" : "  ") << "\""
-      << printable(reinterpret_cast<const std::uint8_t*>(e.name.data()), e.name.size())
-      << "\": byte " << abs << ", " << e.size << " bytes";
+    o << (listOnly ? "" : "  ") << "\"" << readable_name(e.name, kDpmxCodePage) << "\": byte "
+      << abs << ", " << e.size << " bytes";
     std::string verdict;
     if (!e.terminated) {
       verdict = "never found: the name does not end within 24 bytes";
     } else if (e.name.empty()) {
       verdict = "never found: the name is empty";
-    } else if (lower_ascii(e.name) != e.name) {
+    } else if (!folds_to_itself(e.name, kDpmxCodePage, false)) {
       verdict = "never found: the name holds a capital letter and requests are lower-cased";
     } else if (!seen.insert(e.name).second) {
       verdict = "never found: an earlier record has the same name";
@@ -423,9 +423,13 @@ void describe_dpm2(std::ostringstream& o, const std::string& path, const Bytes& 
     const auto folder = flat || folderId == 0 ? std::optional<std::string>("")
                                               : dpm2_text(b, table, data, folderId);
     const std::string full = name && folder ? *folder + *name : "?";
-    o << (listOnly ? "" : "  ") << "\""
-      << printable(reinterpret_cast<const std::uint8_t*>(full.data()), full.size()) << "\": byte "
+    o << (listOnly ? "" : "  ") << "\"" << readable_name(full, vsk::platform::kUtf8) << "\": byte "
       << data + offset << ", " << size << " bytes";
+    // A script names it in the ANSI code page.
+    std::vector<char> request(full.size() * 2 + 1);
+    const bool nameable =
+        vsk::platform::convert_name(vsk::platform::kUtf8, vsk::platform::ansi_code_page(),
+                                    full.c_str(), request.data(), request.size());
     std::string verdict;
     if ((flags & 1) == 0) {
       verdict = "not an entry: never found";
@@ -433,15 +437,20 @@ void describe_dpm2(std::ostringstream& o, const std::string& path, const Bytes& 
       verdict = "never found: its name lies outside the string table";
     } else if (!seen.insert(full).second) {
       verdict = "never found: an earlier entry has the same name";
-    } else if (lower_ascii(full) != full) {
+    } else if (full.find('\\') != std::string::npos) {
+      verdict = "never found: the name holds a backslash and requests turn it into '/'";
+    } else if (!folds_to_itself(full, vsk::platform::kUtf8, true)) {
       verdict = "never found: the name holds a capital letter and requests are lower-cased";
+    } else if (!nameable) {
+      verdict = "never found: a script names files in the ANSI code page (" +
+                std::to_string(vsk::platform::ansi_code_page()) + "), which cannot hold the name";
     } else if (crypt != 0) {
       verdict = "encrypted: only the host's own reader can read it (tazu_dpmhost)";
-    } else if (vsk::dpm_find(full.c_str()) != 0) {
+    } else if (vsk::dpm_find(request.data()) != 0) {
       verdict = "the plugin cannot read it: its data lie outside the file";
     }
     if (verdict.empty()) {
-      const Bytes head = read_through_plugin(path, start, full, 4);
+      const Bytes head = read_through_plugin(path, start, request.data(), 4);
       const std::string kind = content_kind(head);
       if (!kind.empty()) o << ", " << kind;
     } else {

@@ -14,6 +14,9 @@
 #include "inspect.h"
 #include "sheet.h"
 #include "writers.h"
+#if !defined(_WIN32)
+#include "platform/native/controls.h"
+#endif
 
 namespace qvtool {
 namespace {
@@ -36,7 +39,7 @@ std::string base_name(const std::string& path) {
 }
 
 // "name=path" names the entry (the name may hold '/'); a plain path gives its file name,
-// lower-cased.
+// lower-cased. Names are given in UTF-8; DPMX stores them in Shift-JIS.
 ArchiveEntry archive_entry(const std::string& arg, bool dpm2) {
   const std::size_t eq = arg.find('=');
   ArchiveEntry e;
@@ -48,6 +51,7 @@ ArchiveEntry archive_entry(const std::string& arg, bool dpm2) {
   if (dpm2) {
     check_dpm2_name(e.name);
   } else {
+    e.name = dpmx_name(e.name);
     check_entry_name(e.name);
   }
   e.data = read_file(archive_path(arg));
@@ -177,6 +181,10 @@ bool run_info(const Args& a, bool list) {
 }
 
 int run(int argc, char** argv) {
+#if !defined(_WIN32)
+  // No ANSI code page here: read archives as a script on a Japanese system names them.
+  vsk::platform::native::set_ansi_code_page(kDpmxCodePage);
+#endif
   CLI::App app{
       "Makes and inspects the files the Veskaro plugin reads: QV images, QVX "
       "containers, DPMX and DPM2 archives, masked waves and sound banks.",

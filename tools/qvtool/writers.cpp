@@ -5,11 +5,21 @@
 #include <set>
 
 #include "encode.h"
+#include "formats/names.h"
 #include "formats/qv.h"
+#include "platform/platform.h"
 #include "sound/wave.h"
 
 namespace qvtool {
 namespace {
+
+// Text converted between code pages; none when it does not convert.
+bool convert(unsigned from, unsigned to, const std::string& in, std::string& out) {
+  std::vector<char> buf(in.size() * 3 + 1);
+  if (!vsk::platform::convert_name(from, to, in.c_str(), buf.data(), buf.size())) return false;
+  out = buf.data();
+  return true;
+}
 
 void check_total(std::uint64_t total, const char* what) {
   if (total > kMaxFileBytes) {
@@ -66,6 +76,39 @@ Bytes make_qvx(const std::vector<Bytes>& entries) {
   return b;
 }
 
+bool folds_to_itself(const std::string& name, unsigned cp, bool separators) {
+  std::vector<char> folded(name.size() + 1);
+  return vsk::names::fold(name.c_str(), folded.data(), folded.size(), cp, separators) &&
+         name == folded.data();
+}
+
+std::string dpmx_name(const std::string& utf8) {
+  std::string sjis;
+  if (utf8.find('\0') != std::string::npos ||
+      !convert(vsk::platform::kUtf8, kDpmxCodePage, utf8, sjis))
+    throw Error("entry name \"" + utf8 + "\" has no Shift-JIS form; a DPMX name must have one");
+  return sjis;
+}
+
+std::string readable_name(const std::string& stored, unsigned cp) {
+  std::string utf8;
+  if (!convert(cp, vsk::platform::kUtf8, stored, utf8)) utf8 = stored;
+  std::string s;
+  const bool converted = utf8 != stored || cp == vsk::platform::kUtf8;
+  for (char c : utf8) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 0x20 && b != 0x7F && (b < 0x80 || converted)) {
+      s += c;
+    } else {
+      const char* hex = "0123456789ABCDEF";
+      s += "\\x";
+      s += hex[b >> 4];
+      s += hex[b & 15];
+    }
+  }
+  return s;
+}
+
 std::string lower_ascii(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -75,10 +118,10 @@ std::string lower_ascii(std::string s) {
 
 namespace {
 
-// The reader lower-cases every request.
-void check_lower_case(const std::string& name) {
-  if (lower_ascii(name) != name) {
-    throw Error("entry name \"" + name +
+// The reader lower-cases every request (A-Z in characters of one byte).
+void check_lower_case(const std::string& name, unsigned cp, bool separators) {
+  if (!folds_to_itself(name, cp, separators)) {
+    throw Error("entry name \"" + readable_name(name, cp) +
                 "\" holds a capital letter; the reader lower-cases every request and would "
                 "never find it: give the name in lower case");
   }
@@ -116,11 +159,12 @@ Bytes archive_front(const std::vector<ArchiveEntry>& entries, const Bytes& front
 void check_entry_name(const std::string& name) {
   if (name.empty()) throw Error("an entry name is empty; no request can find it");
   if (name.size() > kMaxEntryName) {
-    throw Error("entry name \"" + name + "\" is " + std::to_string(name.size()) +
+    throw Error("entry name \"" + readable_name(name, kDpmxCodePage) + "\" is " +
+                std::to_string(name.size()) +
                 " bytes; the reader only finds names of at most 23 bytes");
   }
   if (name.find('\0') != std::string::npos) throw Error("an entry name holds a NUL byte");
-  check_lower_case(name);
+  check_lower_case(name, kDpmxCodePage, false);
 }
 
 Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {
@@ -160,7 +204,10 @@ void check_dpm2_name(const std::string& name) {
     throw Error("entry name \"" + name +
                 "\": the folder and the file name may each be at most 259 bytes");
   }
-  check_lower_case(name);
+  std::string valid;
+  if (!convert(vsk::platform::kUtf8, vsk::platform::kUtf8, name, valid) || valid != name)
+    throw Error("entry name \"" + readable_name(name, vsk::platform::kUtf8) + "\" is not UTF-8");
+  check_lower_case(name, vsk::platform::kUtf8, true);
 }
 
 Bytes make_dpm2(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start) {

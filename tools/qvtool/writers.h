@@ -22,7 +22,19 @@ Bytes make_qvx(const std::vector<Bytes>& entries);
 // end within the record's first 24 bytes.
 inline constexpr std::size_t kMaxEntryName = 23;
 std::string lower_ascii(std::string s);
-// Error for a name that no request could ever find (or that a record could not hold).
+// DPMX names are stored in Shift-JIS (code page 932), as the host's packer writes them and a
+// script on a Japanese system names them; DPM2 names in UTF-8.
+inline constexpr unsigned kDpmxCodePage = 932;
+// The name given in UTF-8 as Shift-JIS; error when it has no Shift-JIS form.
+std::string dpmx_name(const std::string& utf8);
+// A stored name for people: as UTF-8 from its code page, with bytes that do not convert and
+// control bytes written as \xNN.
+std::string readable_name(const std::string& stored, unsigned cp);
+// True when the host's folding in code page cp leaves the name as it is: no request could
+// find it otherwise.
+bool folds_to_itself(const std::string& name, unsigned cp, bool separators);
+// Error for a Shift-JIS name that no request could ever find (or that a record could not
+// hold).
 void check_entry_name(const std::string& name);
 
 struct ArchiveEntry {
@@ -35,7 +47,7 @@ struct ArchiveEntry {
 Bytes make_dpmx(const std::vector<ArchiveEntry>& entries, const Bytes& front, std::uint32_t start);
 
 // DPM2 entry names: "folder/name" (the folder up to the last '/'), as the host's packer
-// stores them: lower case, '/' between folders, each part at most 259 bytes.
+// stores them: UTF-8, lower case, '/' between folders, each part at most 259 bytes.
 inline constexpr std::size_t kMaxDpm2Part = 259;
 void check_dpm2_name(const std::string& name);
 // The DPM2 archive (plain entries, none encrypted) at byte `start`, behind `front`, as

@@ -23,8 +23,11 @@ void set_program_path(const char* path);
 // past byte `at` fail, as on a damaged disk; bytes before it read as usual.
 void fail_reads_past(const char* name, std::int64_t at);
 
+// The ANSI code page the names are in (932 and 1252 are known, with their double-byte rules).
+void set_ansi_code_page(unsigned cp);
+
 // Back to the start: clock ticks, both joysticks unplugged, the program is the test itself,
-// every file reads.
+// every file reads, code page 1252.
 void reset_controls();
 
 }  // namespace vsk::platform::native

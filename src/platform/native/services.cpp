@@ -1,6 +1,7 @@
 // The services on Linux: a controllable tick count and joystick, a fixed colour table, and
 // file moves and attributes mapped onto what a POSIX file system has.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ struct NativeControls {
   dev_t fault_dev = 0;
   ino_t fault_ino = 0;
   std::int64_t fault_at = 0;
+  unsigned codePage = 1252;
 };
 NativeControls g_controls;
 
@@ -52,6 +54,32 @@ bool mapped_with(std::uintptr_t at, std::size_t bytes, int column, char letter) 
   }
   std::fclose(f);
   return at >= end;
+}
+
+// iconv's name of a code page; null for one not known here.
+const char* iconv_name(unsigned cp) {
+  switch (cp) {
+    case kUtf8:
+      return "UTF-8";
+    case 932:
+      return "CP932";
+    case 936:
+      return "CP936";
+    case 949:
+      return "CP949";
+    case 950:
+      return "BIG5";
+    case 1252:
+      return "CP1252";
+    default:
+      return nullptr;
+  }
+}
+
+bool ascii_only(const char* s) {
+  for (; *s != '\0'; ++s)
+    if (static_cast<unsigned char>(*s) >= 0x80) return false;
+  return true;
 }
 
 // Indices 0 (scroll bar) to 30 (menu bar), as 0x00BBGGRR.
@@ -91,6 +119,7 @@ void fail_reads_past(const char* name, std::int64_t at) {
   g_controls.fault_ino = st.st_ino;
   g_controls.fault_at = at;
 }
+void set_ansi_code_page(unsigned cp) { g_controls.codePage = cp; }
 
 void reset_controls() { g_controls = {}; }
 
@@ -150,10 +179,55 @@ std::uint32_t get_file_attributes(const char* name) {
   return bits;
 }
 
+unsigned ansi_code_page() { return g_controls.codePage; }
+
+bool lead_byte(unsigned cp, unsigned char c) {
+  switch (cp) {
+    case 932:
+      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return c >= 0x81 && c <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::size_t size) {
+  const std::size_t len = std::strlen(in);
+  if (ascii_only(in)) {
+    if (len >= size) return false;
+    std::memcpy(out, in, len + 1);
+    return true;
+  }
+  const char* f = iconv_name(from);
+  const char* t = iconv_name(to);
+  if (f == nullptr || t == nullptr || size == 0) return false;
+  iconv_t cd = iconv_open(t, f);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* src = const_cast<char*>(in);
+  std::size_t srcLeft = len;
+  char* dst = out;
+  std::size_t dstLeft = size - 1;
+  const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) &&
+                  iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!ok || srcLeft != 0) return false;
+  *dst = '\0';
+  return true;
+}
+
+// The file system's names are UTF-8: a name in the ANSI code page that does not open as
+// given opens by its UTF-8 form, as the ANSI functions on Windows convert it.
 bool InputFile::open(const char* name) {
   close();
   if (name == nullptr) return false;
   handle_ = std::fopen(name, "rb");
+  char utf8[4096];
+  if (handle_ == nullptr && !ascii_only(name) &&
+      convert_name(g_controls.codePage, kUtf8, name, utf8, sizeof utf8))
+    handle_ = std::fopen(utf8, "rb");
   return handle_ != nullptr;
 }
 

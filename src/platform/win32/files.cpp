@@ -57,6 +57,27 @@ HANDLE by_either_name(const char* name, Open open) {
 
 }  // namespace
 
+unsigned ansi_code_page() { return GetACP(); }
+
+bool lead_byte(unsigned cp, unsigned char c) {
+  return cp != CP_UTF8 && IsDBCSLeadByteEx(cp, c) != 0;
+}
+
+// Through UTF-16, refusing what does not convert exactly (no best-fit, no default character).
+bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::size_t size) {
+  constexpr int kWideMax = 1024;
+  wchar_t wide[kWideMax];
+  const int w = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in, -1, wide, kWideMax);
+  if (w <= 0 || size == 0) return false;
+  const int room = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+  BOOL defaulted = FALSE;
+  const int n =
+      to == CP_UTF8
+          ? WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, w, out, room, nullptr, nullptr)
+          : WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide, w, out, room, nullptr, &defaulted);
+  return n > 0 && !defaulted;
+}
+
 bool InputFile::open(const char* name) {
   close();
   if (name == nullptr || name[0] == '\0') return false;
