@@ -4,6 +4,7 @@
 #include "effects/rotate.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "frame/args.h"
 #include "frame/clip.h"
 #include "frame/colour.h"
+#include "frame/copy.h"
 #include "frame/selection.h"
 #include "frame/status.h"
 
@@ -127,6 +129,97 @@ void rot_span_ref(std::uint8_t* dst, std::int64_t n, const Surface& src, std::in
   }
 }
 
+namespace {
+
+#if defined(__GNUC__)
+#define VSK_AVX2 __attribute__((target("avx2")))
+#else
+#define VSK_AVX2
+#endif
+
+// n >= 8 keyed target bytes that lie apart from every source byte they read, eight source offsets
+// gathered at a time and written sixteen (or eight) at once; a ragged end is one more step
+// that ends at n, rewriting a few bytes with the values they already got. Each lane reads the
+// four bytes from its pixel minus At and keeps byte At: At is 0, or 3 where the span reads the
+// buffer's last bytes, so no read runs past either end of the source.
+// Positions of eight pixels in a row and where they read. Helpers rather than lambdas, which
+// would not take the processor target.
+struct Lanes8 {
+  __m256i x, y;
+};
+VSK_AVX2 inline Lanes8 lanes8(std::int32_t px, std::int32_t py, std::int32_t colX,
+                              std::int32_t colY) {
+  const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return Lanes8{
+      _mm256_add_epi32(_mm256_set1_epi32(px), _mm256_mullo_epi32(index, _mm256_set1_epi32(colX))),
+      _mm256_add_epi32(_mm256_set1_epi32(py), _mm256_mullo_epi32(index, _mm256_set1_epi32(colY)))};
+}
+// The four bytes at each lane's pixel minus At, then the lanes moved on by eight pixels.
+template <int At>
+VSK_AVX2 inline __m256i gather8(Lanes8& l, const std::uint8_t* row0, __m256i step8x, __m256i step8y,
+                                __m256i mul) {
+  const __m256i high = _mm256_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u));
+  const __m256i xy =
+      _mm256_or_si256(_mm256_srai_epi32(l.x, 8), _mm256_and_si256(_mm256_slli_epi32(l.y, 8), high));
+  l.x = _mm256_add_epi32(l.x, step8x);
+  l.y = _mm256_add_epi32(l.y, step8y);
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row0 - At), _mm256_madd_epi16(xy, mul),
+                                1);
+}
+
+// n >= 8 keyed target bytes that lie apart from every source byte they read, eight source offsets
+// gathered at a time and written sixteen (or eight) at once; a ragged end is one more step
+// that ends at n, rewriting a few bytes with the values they already got. Each lane reads the
+// four bytes from its pixel minus At and keeps byte At: At is 0, or 3 where the span reads the
+// buffer's last bytes, so no read runs past either end of the source.
+template <int At>
+VSK_AVX2 void span_gathered(std::uint8_t* dst, std::ptrdiff_t n, const std::uint8_t* row0,
+                            std::int32_t px, std::int32_t py, std::int32_t colX, std::int32_t colY,
+                            std::int32_t width, std::uint8_t k) {
+  const __m256i sx = _mm256_set1_epi32(advance(0, 8, colX));
+  const __m256i sy = _mm256_set1_epi32(advance(0, 8, colY));
+  const __m256i mul =
+      _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(-width) << 16 | 1u));
+  // Byte At of each lane into the first (pick0) or second (pick1) word of its half, then the
+  // words in pixel order.
+  constexpr char a = At, z = -1;
+  const __m256i pick0 =
+      _mm256_setr_epi8(a, a + 4, a + 8, a + 12, z, z, z, z, z, z, z, z, z, z, z, z, a, a + 4, a + 8,
+                       a + 12, z, z, z, z, z, z, z, z, z, z, z, z);
+  const __m256i pick1 =
+      _mm256_setr_epi8(z, z, z, z, a, a + 4, a + 8, a + 12, z, z, z, z, z, z, z, z, z, z, z, z, a,
+                       a + 4, a + 8, a + 12, z, z, z, z, z, z, z, z);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+  Lanes8 l = lanes8(px, py, colX, colY);
+  if (n < 16) {
+    for (std::uint8_t* d : {dst, dst + n - 8}) {
+      __m128i v = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+          _mm256_shuffle_epi8(gather8<At>(l, row0, sx, sy, mul), pick0), order));
+      v = sse::select(_mm_cmpeq_epi8(v, kk), _mm_loadl_epi64(reinterpret_cast<__m128i*>(d)), v);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+      l = lanes8(advance(px, n - 8, colX), advance(py, n - 8, colY), colX, colY);
+    }
+    return;
+  }
+  std::ptrdiff_t i = 0;
+  for (;;) {
+    const __m256i lo = _mm256_shuffle_epi8(gather8<At>(l, row0, sx, sy, mul), pick0);
+    const __m256i hi = _mm256_shuffle_epi8(gather8<At>(l, row0, sx, sy, mul), pick1);
+    __m128i v = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_or_si256(lo, hi), order));
+    v = sse::select(_mm_cmpeq_epi8(v, kk), sse::load(dst + i), v);
+    sse::store(dst + i, v);
+    if (i + 16 == n) return;
+    i += 16;
+    if (i + 16 > n) {
+      i = n - 16;
+      l = lanes8(advance(px, i, colX), advance(py, i, colY), colX, colY);
+    }
+  }
+}
+
+}  // namespace
+
 void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_t px,
               std::int32_t py, std::int32_t colX, std::int32_t colY, std::int32_t key) {
   const std::uint8_t* const row0 = src.at(0, 0);
@@ -138,6 +231,32 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
   // 32-bit lane as two 16-bit halves, and one multiply-add gives x - y * width. The bytes
   // are read and written one by one, in order, unless the span lies apart from its source.
   if (src.width <= 32767 && src.height <= 32767) {
+    bool apart = false;
+    if (n >= 8) {
+      // The bytes a span reads lie between those of its end points' rows and columns; a
+      // target that ends before the lowest or begins past the highest cannot be one of them.
+      const std::int32_t x0 = shift(px), y0 = shift(py);
+      const std::int32_t x1 = shift(advance(px, n - 1, colX)), y1 = shift(advance(py, n - 1, colY));
+      const std::uint8_t* const lo = row0 + (std::min(x0, x1) - std::max(y0, y1) * w);
+      const std::uint8_t* const hi = row0 + (std::max(x0, x1) - std::min(y0, y1) * w);
+      const auto d = reinterpret_cast<std::uintptr_t>(dst);
+      apart = reinterpret_cast<std::uintptr_t>(end) <= reinterpret_cast<std::uintptr_t>(lo) ||
+              d > reinterpret_cast<std::uintptr_t>(hi);
+      // Unkeyed spans gain nothing from gathering: their plain loads run as fast.
+      if (apart && keyed && wide_kernels().avx2) {
+        const std::uint8_t* const last = src.pixels + src.size() - 1;
+        const auto pn = static_cast<std::ptrdiff_t>(n);
+        const auto wi = static_cast<std::int32_t>(w);
+        if (last - hi >= 3) {
+          span_gathered<0>(dst, pn, row0, px, py, colX, colY, wi, k);
+          return;
+        }
+        if (lo - src.pixels >= 3) {
+          span_gathered<3>(dst, pn, row0, px, py, colX, colY, wi, k);
+          return;
+        }
+      }
+    }
     const auto lanes = [](std::int32_t p, std::int32_t d) {
       return _mm_setr_epi32(p, advance(p, 1, d), advance(p, 2, d), advance(p, 3, d));
     };
@@ -155,31 +274,20 @@ void rot_span(std::uint8_t* dst, std::int64_t n, const Surface& src, std::int32_
       return _mm_madd_epi16(xy, mul);
     };
     alignas(16) std::int32_t off[8];
-    if (keyed && n > 0) {
-      // Where the span cannot be reading what it writes (the bytes it reads lie between
-      // those of its end points' rows and columns), sixteen pixels are gathered first and
-      // then laid over the target in one select.
-      const std::int32_t x0 = shift(px), y0 = shift(py);
-      const std::int32_t x1 = shift(advance(px, n - 1, colX)), y1 = shift(advance(py, n - 1, colY));
-      const auto lo =
-          reinterpret_cast<std::uintptr_t>(row0 + (std::min(x0, x1) - std::max(y0, y1) * w));
-      const auto hi =
-          reinterpret_cast<std::uintptr_t>(row0 + (std::max(x0, x1) - std::min(y0, y1) * w));
-      if (reinterpret_cast<std::uintptr_t>(end) <= lo ||
-          reinterpret_cast<std::uintptr_t>(dst) > hi) {
-        const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
-        alignas(16) std::uint8_t got[16];
-        for (; end - dst >= 16; dst += 16) {
+    if (keyed && apart) {
+      // Sixteen pixels gathered first, then laid over the target in one select.
+      const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+      alignas(16) std::uint8_t got[16];
+      for (; end - dst >= 16; dst += 16) {
 #pragma GCC unroll 2
-          for (int half = 0; half < 16; half += 8) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
-            _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
+        for (int half = 0; half < 16; half += 8) {
+          _mm_store_si128(reinterpret_cast<__m128i*>(off), offsets());
+          _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), offsets());
 #pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) got[half + i] = row0[off[i]];
-          }
-          const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(got));
-          sse::store(dst, sse::select(_mm_cmpeq_epi8(v, kk), sse::load(dst), v));
+          for (int i = 0; i < 8; ++i) got[half + i] = row0[off[i]];
         }
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(got));
+        sse::store(dst, sse::select(_mm_cmpeq_epi8(v, kk), sse::load(dst), v));
       }
     }
     for (; end - dst >= 8; dst += 8) {
@@ -238,6 +346,98 @@ void rot_copy_ref(const Rotation& rp, const Surface& src, const Surface& dst, st
        });
 }
 
+namespace {
+
+// Whole target rows of n >= 8 pixels, for a target apart from every source byte inside the
+// clip: eight columns at a time, the clip test done on each lane's pixel exactly as the plain
+// loop does it (so a row along which a position wraps needs no care), the inside lanes
+// gathered and the rest filled or left. Short rows pay no search for their inside part.
+// Lanes read the four bytes from their pixel, moved back where that would run past the
+// source's last byte, and shifted to it.
+struct RowKernel {
+  __m256i left, right, top, bottom;  // left - 1, right, top - 1, bottom
+  __m256i mul, last;                 // x - y * width; offset of the source's last 4 bytes
+  __m256i sx, sy;
+  const std::uint8_t* row0;
+};
+
+VSK_AVX2 inline __m128i row_block(const RowKernel& q, Lanes8& l, __m128i& inside) {
+  const __m256i high = _mm256_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u));
+  const __m256i ix = _mm256_srai_epi32(l.x, 8), iy = _mm256_srai_epi32(l.y, 8);
+  l.x = _mm256_add_epi32(l.x, q.sx);
+  l.y = _mm256_add_epi32(l.y, q.sy);
+  const __m256i in = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpgt_epi32(ix, q.left), _mm256_cmpgt_epi32(q.right, ix)),
+      _mm256_and_si256(_mm256_cmpgt_epi32(iy, q.top), _mm256_cmpgt_epi32(q.bottom, iy)));
+  const __m256i off =
+      _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, _mm256_set1_epi32(0xFFFF)),
+                                        _mm256_and_si256(_mm256_slli_epi32(iy, 16), high)),
+                        q.mul);
+  const __m256i at = _mm256_min_epi32(off, q.last);
+  const __m256i got = _mm256_srlv_epi32(
+      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(q.row0), at,
+                                  in, 1),
+      _mm256_slli_epi32(_mm256_sub_epi32(off, at), 3));
+  // Byte 0 of each lane, in pixel order.
+  const __m256i pick =
+      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  inside =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, pick), order));
+  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(got, pick), order));
+}
+
+template <bool Keyed, bool Fills>
+VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
+                            std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
+                            std::int32_t fill, std::uint8_t k) {
+  RowKernel q;
+  q.left = _mm256_set1_epi32(static_cast<std::int32_t>(g.left - 1));
+  q.right = _mm256_set1_epi32(static_cast<std::int32_t>(g.right));
+  q.top = _mm256_set1_epi32(static_cast<std::int32_t>(g.top - 1));
+  q.bottom = _mm256_set1_epi32(static_cast<std::int32_t>(g.bottom));
+  q.mul = _mm256_set1_epi32(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(-src.width) << 16 | 1u));
+  q.row0 = src.at(0, 0);
+  q.last = _mm256_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - q.row0));
+  q.sx = _mm256_set1_epi32(advance(0, 8, g.colX));
+  q.sy = _mm256_set1_epi32(advance(0, 8, g.colY));
+  const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+  const __m128i ff = _mm_set1_epi8(static_cast<char>(fill));
+  const std::int32_t tailX = advance(0, n - 8, g.colX), tailY = advance(0, n - 8, g.colY);
+  for (std::int64_t r = 0; r < rows; ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
+    Lanes8 l = lanes8(px, py, g.colX, g.colY);
+    for (std::int32_t i = 0;;) {
+      __m128i in;
+      const __m128i v = row_block(q, l, in);
+      auto* d = reinterpret_cast<__m128i*>(t + i);
+      __m128i out;
+      if constexpr (Fills && !Keyed) {
+        out = sse::select(in, v, ff);
+      } else {
+        const __m128i old = _mm_loadl_epi64(d);
+        __m128i take = in;
+        if constexpr (Keyed) take = _mm_andnot_si128(_mm_cmpeq_epi8(v, kk), in);
+        out = sse::select(take, v, old);
+        if constexpr (Fills) out = sse::select(_mm_or_si128(in, take), out, ff);
+      }
+      _mm_storel_epi64(d, out);
+      if (i == n - 8) break;
+      i += 8;
+      if (i > n - 8) {
+        i = n - 8;
+        l = lanes8(add(px, tailX), add(py, tailY), g.colX, g.colY);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// Rows up to this many pixels go whole through the gathering kernel where it can run.
+constexpr std::int32_t kShortRow = 256;
+
 // Each target row splits into the columns whose position lies inside the clip bounds, found
 // arithmetically, and the columns left and right of them, which take the fill. A row along
 // which a position wraps is taken pixel by pixel.
@@ -258,6 +458,21 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
   std::int32_t py = advance(advance(g.startY, rows.lo, g.rowY), cols.lo + 1, g.colY);
   std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + rows.lo);
   const std::ptrdiff_t down = dst.width;
+  if (any && n >= 8 && n <= kShortRow && src.size() >= 4 && wide_kernels().avx2) {
+    // The target's bytes against the source bytes inside the clip.
+    const std::uint8_t* const first = t - (rows.size() - 1) * down;
+    const std::uint8_t* const lowest = src.at(g.left, g.bottom - 1);
+    const std::uint8_t* const highest = src.at(g.right - 1, g.top);
+    if (t + n <= lowest || first > highest) {
+      const bool keyed = key >= 0 && key <= 255;
+      const auto k = static_cast<std::uint8_t>(key);
+      const auto run = keyed
+                           ? (fill >= 0 ? rows_gathered<true, true> : rows_gathered<true, false>)
+                           : (fill >= 0 ? rows_gathered<false, true> : rows_gathered<false, false>);
+      run(t, down, rows.size(), n, px, py, g, src, fill, k);
+      return;
+    }
+  }
   for (std::int64_t r = rows.lo; r < rows.hi;
        ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
     if (!any) {
