@@ -349,11 +349,15 @@ void rot_copy_ref(const Rotation& rp, const Surface& src, const Surface& dst, st
 namespace {
 
 // Whole target rows of n >= 8 pixels, for a target apart from every source byte inside the
-// clip: eight columns at a time, the clip test done on each lane's pixel exactly as the plain
+// clip: eight columns per gather, the clip test done on each lane's pixel exactly as the plain
 // loop does it (so a row along which a position wraps needs no care), the inside lanes
 // gathered and the rest filled or left. Short rows pay no search for their inside part.
-// Lanes read the four bytes from their pixel, moved back where that would run past the
-// source's last byte, and shifted to it.
+// Lanes read four bytes and keep byte At of them: the pixel and the three after it (At 0), or
+// the three before it and the pixel (At 3), whichever stays inside the source for every byte
+// inside the clip; failing both (kClamped), reads that would run past the source's end are
+// moved back and shifted to their pixel.
+constexpr int kClamped = -1;
+
 struct RowKernel {
   __m256i left, right, top, bottom;  // left - 1, right, top - 1, bottom
   __m256i mul, last;                 // x - y * width; offset of the source's last 4 bytes
@@ -361,34 +365,47 @@ struct RowKernel {
   const std::uint8_t* row0;
 };
 
-VSK_AVX2 inline __m128i row_block(const RowKernel& q, Lanes8& l, __m128i& inside) {
-  const __m256i high = _mm256_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u));
+VSK_AVX2 inline __m128i low16(__m256i v) { return _mm256_castsi256_si128(v); }
+
+template <int At>
+VSK_AVX2 inline __m256i row_gather(const RowKernel& q, Lanes8& l, __m256i& in) {
   const __m256i ix = _mm256_srai_epi32(l.x, 8), iy = _mm256_srai_epi32(l.y, 8);
   l.x = _mm256_add_epi32(l.x, q.sx);
   l.y = _mm256_add_epi32(l.y, q.sy);
-  const __m256i in = _mm256_and_si256(
+  in = _mm256_and_si256(
       _mm256_and_si256(_mm256_cmpgt_epi32(ix, q.left), _mm256_cmpgt_epi32(q.right, ix)),
       _mm256_and_si256(_mm256_cmpgt_epi32(iy, q.top), _mm256_cmpgt_epi32(q.bottom, iy)));
-  const __m256i off =
-      _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(ix, _mm256_set1_epi32(0xFFFF)),
-                                        _mm256_and_si256(_mm256_slli_epi32(iy, 16), high)),
-                        q.mul);
-  const __m256i at = _mm256_min_epi32(off, q.last);
-  const __m256i got = _mm256_srlv_epi32(
-      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(q.row0), at,
-                                  in, 1),
-      _mm256_slli_epi32(_mm256_sub_epi32(off, at), 3));
-  // Byte 0 of each lane, in pixel order.
-  const __m256i pick =
-      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
-                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  inside =
-      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, pick), order));
-  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(got, pick), order));
+  const __m256i off = _mm256_madd_epi16(
+      _mm256_or_si256(_mm256_and_si256(ix, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(iy, 16)),
+      q.mul);
+  if constexpr (At == kClamped) {
+    const __m256i at = _mm256_min_epi32(off, q.last);
+    return _mm256_srlv_epi32(
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(q.row0),
+                                    at, in, 1),
+        _mm256_slli_epi32(_mm256_sub_epi32(off, at), 3));
+  } else {
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                       reinterpret_cast<const int*>(q.row0 - At), off, in, 1);
+  }
 }
 
+// The target bytes of one block: the gathered pixels where inside and not the key, the fill
+// where outside (Fills), the target's own bytes elsewhere.
 template <bool Keyed, bool Fills>
+VSK_AVX2 inline __m128i row_merge(__m128i v, __m128i in, __m128i old, __m128i kk, __m128i ff) {
+  if constexpr (Fills && !Keyed) {
+    return sse::select(in, v, ff);
+  } else {
+    __m128i take = in;
+    if constexpr (Keyed) take = _mm_andnot_si128(_mm_cmpeq_epi8(v, kk), in);
+    const __m128i out = sse::select(take, v, old);
+    if constexpr (Fills) return sse::select(in, out, ff);
+    return out;
+  }
+}
+
+template <int At, bool Keyed, bool Fills>
 VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
                             std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
                             std::int32_t fill, std::uint8_t k) {
@@ -403,33 +420,63 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
   q.last = _mm256_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - q.row0));
   q.sx = _mm256_set1_epi32(advance(0, 8, g.colX));
   q.sy = _mm256_set1_epi32(advance(0, 8, g.colY));
+  constexpr char b = At == 3 ? 3 : 0, z = -1;
+  // Byte b of each lane into the first (pick0) or second (pick1) word of its half; then the
+  // words in pixel order.
+  const __m256i pick0 =
+      _mm256_setr_epi8(b, b + 4, b + 8, b + 12, z, z, z, z, z, z, z, z, z, z, z, z, b, b + 4, b + 8,
+                       b + 12, z, z, z, z, z, z, z, z, z, z, z, z);
+  const __m256i pick1 =
+      _mm256_setr_epi8(z, z, z, z, b, b + 4, b + 8, b + 12, z, z, z, z, z, z, z, z, z, z, z, z, b,
+                       b + 4, b + 8, b + 12, z, z, z, z, z, z, z, z);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
   const __m128i ff = _mm_set1_epi8(static_cast<char>(fill));
-  const std::int32_t tailX = advance(0, n - 8, g.colX), tailY = advance(0, n - 8, g.colY);
+  const std::int32_t step = n >= 16 ? 16 : 8;
+  const std::int32_t tailX = advance(0, n - step, g.colX), tailY = advance(0, n - step, g.colY);
   for (std::int64_t r = 0; r < rows; ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
     Lanes8 l = lanes8(px, py, g.colX, g.colY);
     for (std::int32_t i = 0;;) {
-      __m128i in;
-      const __m128i v = row_block(q, l, in);
-      auto* d = reinterpret_cast<__m128i*>(t + i);
-      __m128i out;
-      if constexpr (Fills && !Keyed) {
-        out = sse::select(in, v, ff);
+      std::uint8_t* d = t + i;
+      __m256i in0, in1;
+      const __m256i v0 = _mm256_shuffle_epi8(row_gather<At>(q, l, in0), pick0);
+      if (step == 16) {
+        const __m256i v1 = _mm256_shuffle_epi8(row_gather<At>(q, l, in1), pick1);
+        const __m256i in =
+            _mm256_or_si256(_mm256_shuffle_epi8(in0, pick0), _mm256_shuffle_epi8(in1, pick1));
+        const __m128i v = low16(_mm256_permutevar8x32_epi32(_mm256_or_si256(v0, v1), order));
+        const __m128i old = Keyed || !Fills ? sse::load(d) : _mm_setzero_si128();
+        sse::store(d, row_merge<Keyed, Fills>(v, low16(_mm256_permutevar8x32_epi32(in, order)), old,
+                                              kk, ff));
       } else {
-        const __m128i old = _mm_loadl_epi64(d);
-        __m128i take = in;
-        if constexpr (Keyed) take = _mm_andnot_si128(_mm_cmpeq_epi8(v, kk), in);
-        out = sse::select(take, v, old);
-        if constexpr (Fills) out = sse::select(_mm_or_si128(in, take), out, ff);
+        const __m128i v = low16(_mm256_permutevar8x32_epi32(v0, order));
+        const __m128i in =
+            low16(_mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in0, pick0), order));
+        auto* d8 = reinterpret_cast<__m128i*>(d);
+        const __m128i old = Keyed || !Fills ? _mm_loadl_epi64(d8) : _mm_setzero_si128();
+        _mm_storel_epi64(d8, row_merge<Keyed, Fills>(v, in, old, kk, ff));
       }
-      _mm_storel_epi64(d, out);
-      if (i == n - 8) break;
-      i += 8;
-      if (i > n - 8) {
-        i = n - 8;
+      if (i == n - step) break;
+      i += step;
+      if (i > n - step) {
+        i = n - step;
         l = lanes8(add(px, tailX), add(py, tailY), g.colX, g.colY);
       }
     }
+  }
+}
+
+template <int At>
+void rows_gathered_at(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
+                      std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
+                      std::int32_t fill, std::int32_t key) {
+  const auto k = static_cast<std::uint8_t>(key);
+  if (key >= 0 && key <= 255) {
+    (fill >= 0 ? rows_gathered<At, true, true>
+               : rows_gathered<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
+  } else {
+    (fill >= 0 ? rows_gathered<At, false, true>
+               : rows_gathered<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
   }
 }
 
@@ -464,12 +511,10 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
     const std::uint8_t* const lowest = src.at(g.left, g.bottom - 1);
     const std::uint8_t* const highest = src.at(g.right - 1, g.top);
     if (t + n <= lowest || first > highest) {
-      const bool keyed = key >= 0 && key <= 255;
-      const auto k = static_cast<std::uint8_t>(key);
-      const auto run = keyed
-                           ? (fill >= 0 ? rows_gathered<true, true> : rows_gathered<true, false>)
-                           : (fill >= 0 ? rows_gathered<false, true> : rows_gathered<false, false>);
-      run(t, down, rows.size(), n, px, py, g, src, fill, k);
+      const auto run = src.pixels + src.size() - highest >= 4 ? rows_gathered_at<0>
+                       : lowest - src.pixels >= 3             ? rows_gathered_at<3>
+                                                              : rows_gathered_at<kClamped>;
+      run(t, down, rows.size(), n, px, py, g, src, fill, key);
       return;
     }
   }
