@@ -62,9 +62,10 @@ Point turn(std::int32_t u, std::int32_t v, std::int32_t ccx, std::int32_t ccy, s
                wrap(std::int64_t{shift(wrap(c * dv + s * du))} + ccy)};
 }
 
-// Step per target column or row across a turned edge; n >= 1.
+// Step per target column or row across a turned edge; n >= 1. A 32-bit division: a 64-bit
+// one is a library call on a 32-bit processor.
 std::int32_t edge_step(std::int32_t from, std::int32_t to, std::int32_t n) {
-  return wrap(std::int64_t{wrap((std::int64_t{to} - from) * 256 + 256)} / n);
+  return fx::quot(wrap((std::int64_t{to} - from) * 256 + 256), n);
 }
 
 }  // namespace
@@ -498,7 +499,6 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
   const auto n = static_cast<std::int32_t>(cols.size());  // within the target's width
   const bool any = g.left < g.right && g.top < g.bottom;
   const std::int64_t lx = g.left * 256, hx = g.right * 256, ly = g.top * 256, hy = g.bottom * 256;
-  const fx::Line lineX(g.colX), lineY(g.colY);
   // Position of the first column drawn on the first row drawn; rows advance it by the row
   // step, as the jump over the columns left of it is the same on every row.
   std::int32_t px = advance(advance(g.startX, rows.lo, g.rowX), cols.lo + 1, g.colX);
@@ -518,6 +518,7 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
       return;
     }
   }
+  const fx::Line lineX(g.colX), lineY(g.colY);
   for (std::int64_t r = rows.lo; r < rows.hi;
        ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
     if (!any) {
