@@ -359,11 +359,13 @@ namespace {
 // moved back and shifted to their pixel.
 constexpr int kClamped = -1;
 
+// Lane positions count from the clip's top-left corner, so that one unsigned comparison per
+// axis is the clip test: a position that wraps only by that shift lies far outside either way.
 struct RowKernel {
-  __m256i left, right, top, bottom;  // left - 1, right, top - 1, bottom
-  __m256i mul, last;                 // x - y * width; offset of the source's last 4 bytes
+  __m256i wLast, hLast;  // clip width - 1, height - 1
+  __m256i mul, last;     // x - y * width; offset of the source's last 4 bytes from `corner`
   __m256i sx, sy;
-  const std::uint8_t* row0;
+  const std::uint8_t* corner;  // the clip's top-left pixel
 };
 
 VSK_AVX2 inline __m128i low16(__m256i v) { return _mm256_castsi256_si128(v); }
@@ -373,21 +375,20 @@ VSK_AVX2 inline __m256i row_gather(const RowKernel& q, Lanes8& l, __m256i& in) {
   const __m256i ix = _mm256_srai_epi32(l.x, 8), iy = _mm256_srai_epi32(l.y, 8);
   l.x = _mm256_add_epi32(l.x, q.sx);
   l.y = _mm256_add_epi32(l.y, q.sy);
-  in = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpgt_epi32(ix, q.left), _mm256_cmpgt_epi32(q.right, ix)),
-      _mm256_and_si256(_mm256_cmpgt_epi32(iy, q.top), _mm256_cmpgt_epi32(q.bottom, iy)));
+  in = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ix, q.wLast), q.wLast),
+                        _mm256_cmpeq_epi32(_mm256_max_epu32(iy, q.hLast), q.hLast));
   const __m256i off = _mm256_madd_epi16(
       _mm256_or_si256(_mm256_and_si256(ix, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(iy, 16)),
       q.mul);
   if constexpr (At == kClamped) {
     const __m256i at = _mm256_min_epi32(off, q.last);
     return _mm256_srlv_epi32(
-        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(q.row0),
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(q.corner),
                                     at, in, 1),
         _mm256_slli_epi32(_mm256_sub_epi32(off, at), 3));
   } else {
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
-                                       reinterpret_cast<const int*>(q.row0 - At), off, in, 1);
+                                       reinterpret_cast<const int*>(q.corner - At), off, in, 1);
   }
 }
 
@@ -406,21 +407,22 @@ VSK_AVX2 inline __m128i row_merge(__m128i v, __m128i in, __m128i old, __m128i kk
   }
 }
 
-template <int At, bool Keyed, bool Fills>
+// Rows of n >= Step pixels, Step (16 or 8) at a time, the last step ending at n.
+template <int At, bool Keyed, bool Fills, int Step>
 VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
                             std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
                             std::int32_t fill, std::uint8_t k) {
   RowKernel q;
-  q.left = _mm256_set1_epi32(static_cast<std::int32_t>(g.left - 1));
-  q.right = _mm256_set1_epi32(static_cast<std::int32_t>(g.right));
-  q.top = _mm256_set1_epi32(static_cast<std::int32_t>(g.top - 1));
-  q.bottom = _mm256_set1_epi32(static_cast<std::int32_t>(g.bottom));
+  q.wLast = _mm256_set1_epi32(static_cast<std::int32_t>(g.right - g.left - 1));
+  q.hLast = _mm256_set1_epi32(static_cast<std::int32_t>(g.bottom - g.top - 1));
   q.mul = _mm256_set1_epi32(
       static_cast<std::int32_t>(static_cast<std::uint32_t>(-src.width) << 16 | 1u));
-  q.row0 = src.at(0, 0);
-  q.last = _mm256_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - q.row0));
+  q.corner = src.at(g.left, g.top);
+  q.last = _mm256_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - q.corner));
   q.sx = _mm256_set1_epi32(advance(0, 8, g.colX));
   q.sy = _mm256_set1_epi32(advance(0, 8, g.colY));
+  px = add(px, -static_cast<std::int32_t>(g.left * 256));
+  py = add(py, -static_cast<std::int32_t>(g.top * 256));
   constexpr char b = At == 3 ? 3 : 0, z = -1;
   // Byte b of each lane into the first (pick0) or second (pick1) word of its half; then the
   // words in pixel order.
@@ -433,15 +435,14 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
   const __m128i ff = _mm_set1_epi8(static_cast<char>(fill));
-  const std::int32_t step = n >= 16 ? 16 : 8;
-  const std::int32_t tailX = advance(0, n - step, g.colX), tailY = advance(0, n - step, g.colY);
+  const std::int32_t tailX = advance(0, n - Step, g.colX), tailY = advance(0, n - Step, g.colY);
   for (std::int64_t r = 0; r < rows; ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
     Lanes8 l = lanes8(px, py, g.colX, g.colY);
     for (std::int32_t i = 0;;) {
       std::uint8_t* d = t + i;
       __m256i in0, in1;
       const __m256i v0 = _mm256_shuffle_epi8(row_gather<At>(q, l, in0), pick0);
-      if (step == 16) {
+      if constexpr (Step == 16) {
         const __m256i v1 = _mm256_shuffle_epi8(row_gather<At>(q, l, in1), pick1);
         const __m256i in =
             _mm256_or_si256(_mm256_shuffle_epi8(in0, pick0), _mm256_shuffle_epi8(in1, pick1));
@@ -457,14 +458,22 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
         const __m128i old = Keyed || !Fills ? _mm_loadl_epi64(d8) : _mm_setzero_si128();
         _mm_storel_epi64(d8, row_merge<Keyed, Fills>(v, in, old, kk, ff));
       }
-      if (i == n - step) break;
-      i += step;
-      if (i > n - step) {
-        i = n - step;
+      if (i == n - Step) break;
+      i += Step;
+      if (i > n - Step) {
+        i = n - Step;
         l = lanes8(add(px, tailX), add(py, tailY), g.colX, g.colY);
       }
     }
   }
+}
+
+template <int At, bool Keyed, bool Fills>
+void rows_gathered_by(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
+                      std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
+                      std::int32_t fill, std::uint8_t k) {
+  (n >= 16 ? rows_gathered<At, Keyed, Fills, 16>
+           : rows_gathered<At, Keyed, Fills, 8>)(t, down, rows, n, px, py, g, src, fill, k);
 }
 
 template <int At>
@@ -473,11 +482,11 @@ void rows_gathered_at(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, s
                       std::int32_t fill, std::int32_t key) {
   const auto k = static_cast<std::uint8_t>(key);
   if (key >= 0 && key <= 255) {
-    (fill >= 0 ? rows_gathered<At, true, true>
-               : rows_gathered<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
+    (fill >= 0 ? rows_gathered_by<At, true, true>
+               : rows_gathered_by<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
   } else {
-    (fill >= 0 ? rows_gathered<At, false, true>
-               : rows_gathered<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
+    (fill >= 0 ? rows_gathered_by<At, false, true>
+               : rows_gathered_by<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
   }
 }
 
@@ -505,12 +514,15 @@ void rot_copy(const Rotation& rp, const Surface& src, const Surface& dst, std::i
   std::int32_t py = advance(advance(g.startY, rows.lo, g.rowY), cols.lo + 1, g.colY);
   std::uint8_t* t = dst.at(dst.curX + cols.lo, dst.curY + rows.lo);
   const std::ptrdiff_t down = dst.width;
-  if (any && n >= 8 && n <= kShortRow && src.size() >= 4 && wide_kernels().avx2) {
+  // The kernel's offsets take x and y as 16-bit halves.
+  if (any && n >= 8 && n <= kShortRow && src.size() >= 4 && src.width <= 32767 &&
+      src.height <= 32767 && wide_kernels().avx2) {
     // The target's bytes against the source bytes inside the clip.
     const std::uint8_t* const first = t - (rows.size() - 1) * down;
     const std::uint8_t* const lowest = src.at(g.left, g.bottom - 1);
     const std::uint8_t* const highest = src.at(g.right - 1, g.top);
-    if (t + n <= lowest || first > highest) {
+    const auto a = [](const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    if (a(t + n) <= a(lowest) || a(first) > a(highest)) {
       const auto run = src.pixels + src.size() - highest >= 4 ? rows_gathered_at<0>
                        : lowest - src.pixels >= 3             ? rows_gathered_at<3>
                                                               : rows_gathered_at<kClamped>;

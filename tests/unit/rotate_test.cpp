@@ -481,6 +481,31 @@ TEST(RotateKernel, CopyOverItsOwnSourceAtEveryStart) {
   copy_kernels_limit(CopyPaths::kAll);
 }
 
+// Sources wider or higher than 32767 pixels, whose offsets the gathering kernels cannot form.
+TEST(RotateKernel, CopyFromAVeryWideOrHighSource) {
+  for (const bool wide : {true, false}) {
+    const int sw = wide ? 33000 : 3, sh = wide ? 3 : 33000;
+    std::vector<std::uint8_t> s(std::size_t(sw) * sh), a(64 * 4, 9), b = a;
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = few_colours(i);
+    Rotation p;
+    p.centreX = p.centreY = -1;
+    p.angle = 120;
+    p.x = wide ? 32700 : 0;
+    p.y = wide ? 0 : 32700;
+    p.w = wide ? 60 : 3;
+    p.h = wide ? 3 : 60;
+    p.clipX = -1;
+    const Surface src{s.data(), sw, sh, 0, 0, 1};
+    for (const CopyPaths paths : kPathSets) {
+      copy_kernels_limit(paths);
+      rot_copy_ref(p, src, {a.data(), 64, 4, 0, 0, 1}, 64, 4, 1, 0);
+      rot_copy(p, src, {b.data(), 64, 4, 0, 0, 1}, 64, 4, 1, 0);
+      ASSERT_EQ(a, b) << (wide ? "wide" : "high") << " source, paths " << path_name(paths);
+    }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // The fast copy against its plain loop over random rotations, source rectangles, clips
 // (inside, past or wholly outside the source, or the whole screen), centres, target areas at
 // every edge, hostile steps that wrap within a row, and screens that are one or overlap.
