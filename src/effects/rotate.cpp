@@ -362,6 +362,7 @@ constexpr int kClamped = -1;
 // Lane positions count from the clip's top-left corner, so that one unsigned comparison per
 // axis is the clip test: a position that wraps only by that shift lies far outside either way.
 struct RowKernel {
+  __m256i laneX, laneY;  // lane i's position less lane 0's: i column steps
   __m256i wLast, hLast;  // clip width - 1, height - 1
   __m256i mul, last;     // x - y * width; offset of the source's last 4 bytes from `corner`
   __m256i sx, sy;
@@ -369,6 +370,12 @@ struct RowKernel {
 };
 
 VSK_AVX2 inline __m128i low16(__m256i v) { return _mm256_castsi256_si128(v); }
+
+// The lanes of a row whose first pixel lies at (x, y).
+VSK_AVX2 inline Lanes8 row_lanes(const RowKernel& q, std::int32_t x, std::int32_t y) {
+  return Lanes8{_mm256_add_epi32(_mm256_set1_epi32(x), q.laneX),
+                _mm256_add_epi32(_mm256_set1_epi32(y), q.laneY)};
+}
 
 template <int At>
 VSK_AVX2 inline __m256i row_gather(const RowKernel& q, Lanes8& l, __m256i& in) {
@@ -421,6 +428,9 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
   q.last = _mm256_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - q.corner));
   q.sx = _mm256_set1_epi32(advance(0, 8, g.colX));
   q.sy = _mm256_set1_epi32(advance(0, 8, g.colY));
+  const Lanes8 steps = lanes8(0, 0, g.colX, g.colY);
+  q.laneX = steps.x;
+  q.laneY = steps.y;
   px = add(px, -static_cast<std::int32_t>(g.left * 256));
   py = add(py, -static_cast<std::int32_t>(g.top * 256));
   constexpr char b = At == 3 ? 3 : 0, z = -1;
@@ -437,7 +447,7 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
   const __m128i ff = _mm_set1_epi8(static_cast<char>(fill));
   const std::int32_t tailX = advance(0, n - Step, g.colX), tailY = advance(0, n - Step, g.colY);
   for (std::int64_t r = 0; r < rows; ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
-    Lanes8 l = lanes8(px, py, g.colX, g.colY);
+    Lanes8 l = row_lanes(q, px, py);
     for (std::int32_t i = 0;;) {
       std::uint8_t* d = t + i;
       __m256i in0, in1;
@@ -462,7 +472,7 @@ VSK_AVX2 void rows_gathered(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
       i += Step;
       if (i > n - Step) {
         i = n - Step;
-        l = lanes8(add(px, tailX), add(py, tailY), g.colX, g.colY);
+        l = row_lanes(q, add(px, tailX), add(py, tailY));
       }
     }
   }
