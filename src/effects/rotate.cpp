@@ -486,11 +486,98 @@ void rows_gathered_by(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, s
            : rows_gathered<At, Keyed, Fills, 8>)(t, down, rows, n, px, py, g, src, fill, k);
 }
 
+#if defined(__GNUC__)
+#define VSK_AVX512 __attribute__((target("avx512bw")))
+#else
+#define VSK_AVX512
+#endif
+
+// GCC 12 warns of the undefined vectors inside its own 512-bit intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same rows with 16 lanes and masks: a row's last, partial block reads and writes only
+// its own lanes, so any n >= 1 goes, and bytes not written are not loaded.
+template <int At, bool Keyed, bool Fills>
+VSK_AVX512 void rows_gathered512(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows,
+                                 std::int32_t n, std::int32_t px, std::int32_t py,
+                                 const Geometry& g, const Surface& src, std::int32_t fill,
+                                 std::uint8_t k) {
+  const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i laneX = _mm512_mullo_epi32(index, _mm512_set1_epi32(g.colX));
+  const __m512i laneY = _mm512_mullo_epi32(index, _mm512_set1_epi32(g.colY));
+  const __m512i sx = _mm512_set1_epi32(advance(0, 16, g.colX));
+  const __m512i sy = _mm512_set1_epi32(advance(0, 16, g.colY));
+  const __m512i wLast = _mm512_set1_epi32(static_cast<std::int32_t>(g.right - g.left - 1));
+  const __m512i hLast = _mm512_set1_epi32(static_cast<std::int32_t>(g.bottom - g.top - 1));
+  const __m512i mul = _mm512_set1_epi32(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(-src.width) << 16 | 1u));
+  const __m512i low = _mm512_set1_epi32(0xFFFF);
+  const std::uint8_t* const corner = src.at(g.left, g.top);
+  const __m512i last =
+      _mm512_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - corner));
+  const void* const base = corner - (At == 3 ? 3 : 0);
+  const __m512i kk = _mm512_set1_epi8(static_cast<char>(k));
+  const __m512i ff = _mm512_set1_epi8(static_cast<char>(fill));
+  px = add(px, -static_cast<std::int32_t>(g.left * 256));
+  py = add(py, -static_cast<std::int32_t>(g.top * 256));
+  const std::int32_t whole = n / 16;
+  const auto tail = static_cast<__mmask16>((1u << (n % 16)) - 1);
+  for (std::int64_t r = 0; r < rows; ++r, t -= down, px = add(px, g.rowX), py = add(py, g.rowY)) {
+    __m512i x = _mm512_add_epi32(_mm512_set1_epi32(px), laneX);
+    __m512i y = _mm512_add_epi32(_mm512_set1_epi32(py), laneY);
+    std::uint8_t* d = t;
+    for (std::int32_t j = 0; j <= whole; ++j, d += 16) {
+      const __mmask16 lanes = j < whole ? static_cast<__mmask16>(0xFFFF) : tail;
+      if (lanes == 0) break;
+      const __m512i ix = _mm512_srai_epi32(x, 8), iy = _mm512_srai_epi32(y, 8);
+      x = _mm512_add_epi32(x, sx);
+      y = _mm512_add_epi32(y, sy);
+      const __mmask16 in =
+          _mm512_mask_cmple_epu32_mask(lanes, ix, wLast) & _mm512_cmple_epu32_mask(iy, hLast);
+      const __m512i off = _mm512_madd_epi16(
+          _mm512_or_si512(_mm512_and_si512(ix, low), _mm512_slli_epi32(iy, 16)), mul);
+      __m512i got;
+      if constexpr (At == kClamped) {
+        const __m512i at = _mm512_min_epi32(off, last);
+        got =
+            _mm512_srlv_epi32(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, at, base, 1),
+                              _mm512_slli_epi32(_mm512_sub_epi32(off, at), 3));
+      } else {
+        got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, off, base, 1);
+        if constexpr (At == 3) got = _mm512_srli_epi32(got, 24);
+      }
+      const __m512i v = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(got));
+      const __mmask64 in8 = in, lanes8b = lanes;
+      if constexpr (Fills && !Keyed) {
+        _mm512_mask_storeu_epi8(d, lanes8b, _mm512_mask_blend_epi8(in8, ff, v));
+      } else {
+        __mmask64 take = in8;
+        if constexpr (Keyed) take = _mm512_mask_cmpneq_epi8_mask(in8, v, kk);
+        if constexpr (Fills)
+          _mm512_mask_storeu_epi8(d, (lanes8b & ~in8) | take, _mm512_mask_blend_epi8(in8, ff, v));
+        else
+          _mm512_mask_storeu_epi8(d, take, v);
+      }
+    }
+  }
+}
+#pragma GCC diagnostic pop
+
 template <int At>
 void rows_gathered_at(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
                       std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
                       std::int32_t fill, std::int32_t key) {
   const auto k = static_cast<std::uint8_t>(key);
+  if (wide_kernels().avx512bw) {
+    if (key >= 0 && key <= 255) {
+      (fill >= 0 ? rows_gathered512<At, true, true>
+                 : rows_gathered512<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
+    } else {
+      (fill >= 0 ? rows_gathered512<At, false, true>
+                 : rows_gathered512<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
+    }
+    return;
+  }
   if (key >= 0 && key <= 255) {
     (fill >= 0 ? rows_gathered_by<At, true, true>
                : rows_gathered_by<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
