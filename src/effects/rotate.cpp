@@ -493,8 +493,10 @@ void rows_gathered_by(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, s
 #endif
 
 // GCC 12 warns of the undefined vectors inside its own 512-bit intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The same rows with 16 lanes and masks: a row's last, partial block reads and writes only
 // its own lanes, so any n >= 1 goes, and bytes not written are not loaded.
 template <int At, bool Keyed, bool Fills>
@@ -561,7 +563,9 @@ VSK_AVX512 void rows_gathered512(std::uint8_t* t, std::ptrdiff_t down, std::int6
     }
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 template <int At>
 void rows_gathered_at(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
