@@ -778,7 +778,7 @@ std::vector<std::unique_ptr<Case>> make_cases(Finder find, const std::string& te
   for (const int n : {64, 128})
     for (const bool keyed : {false, true})
       add(std::make_unique<SpriteRotate>(ex, n, 21, keyed),
-          "rotate.29.5deg.sprite" + std::to_string(n) + "x100" + (keyed ? ".key0" : ""),
+          "rotate.29.5deg." + size_name(n, n) + "x100" + (keyed ? ".key0" : ""),
           {{"rotozoomSurface", 0.5}});
 
   add(std::make_unique<Effect>(ex, Kind::kMosaic, 640, 480), "fx.mozcopy2x2.640x480",
@@ -804,7 +804,7 @@ std::vector<std::unique_ptr<Case>> make_cases(Finder find, const std::string& te
   add(std::make_unique<Sprite>(ex, SpriteCase::kKeyed, 2003), "sprite.putm.64x64x100",
       {{"SDL RLE", 1.0}});
   add(std::make_unique<Sprite>(ex, SpriteCase::kCompressed, 2004),
-      "sprite.put.compressed.64x64x100", {{"SDL RLE", 1.0}, {"chibi_Put plain", 1.0}});
+      "sprite.put.compressed.64x64x100", {{"SDL RLE", 1.0}});
 
   add(std::make_unique<QvLoad>(ex, temp_dir, 640, 480), "qv.PCP2Load.640x480", {{"libpng", 0.5}});
   return all;

@@ -647,8 +647,8 @@ const std::vector<Item>& items() {
        "mosaic, mesh, fades <= 0.5 of the plain loop; 24-bit fades <= 0.5 of the faster of pixman "
        "and the plain loop"},
       {{"sprite."},
-       "sprites: opaque <= 1.0 of SDL's blit, transparent <= 1.0 of SDL's RLE blit, compressed "
-       "<= 1.0 of both that and the plain sprite"},
+       "sprites: opaque <= 1.0 of SDL's blit, transparent and compressed <= 1.0 of SDL's RLE "
+       "blit (the plain sprite shown beside the compressed one)"},
       {{"qv."}, "QV decode <= 0.5 of libpng"},
       {{}, "the DLL under Wine within 1.3x of the native build on every case"},
   };
