@@ -481,6 +481,37 @@ TEST(RotateKernel, CopyOverItsOwnSourceAtEveryStart) {
   copy_kernels_limit(CopyPaths::kAll);
 }
 
+// A one-row target whose first byte is the highest source byte inside the clip, which its
+// seventh pixel reads after the first has been written there: the row must go in order.
+TEST(RotateKernel, CopyStartingOnTheLastByteItReads) {
+  constexpr int kW = 24, kH = 12, kS = kW * kH;
+  std::vector<std::uint8_t> base(3 * kS);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = few_colours(i);
+  base[kS + kS - kW + 20] = 1;  // source (20, 0), which pixel 0 shows
+  base[kS + kS - kW + 22] = 2;  // source (22, 0), the clip's highest byte, which pixel 6 shows
+  Rotation p;
+  p.centreX = p.centreY = -1;
+  p.angle = 128;
+  p.x = 20;
+  p.w = 4;
+  p.h = 1;
+  p.clipX = -1;  // right edge 23: the highest byte is (22, 0)
+  for (const CopyPaths paths : kPathSets) {
+    copy_kernels_limit(paths);
+    for (int to = kS + kS - kW + 20; to <= kS + kS - kW + 24; ++to)
+      for (const int key : {-1, 0}) {
+        std::vector<std::uint8_t> a = base, b = base;
+        rot_copy_ref(p, {a.data() + kS, kW, kH, 0, 0, 1}, {a.data() + to, 16, 1, 0, 0, 1}, 16, 1,
+                     -1, key);
+        rot_copy(p, {b.data() + kS, kW, kH, 0, 0, 1}, {b.data() + to, 16, 1, 0, 0, 1}, 16, 1, -1,
+                 key);
+        ASSERT_EQ(a, b) << "target at " << to - kS << ", key " << key << ", paths "
+                        << path_name(paths);
+      }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // Sources wider or higher than 32767 pixels, whose offsets the gathering kernels cannot form.
 TEST(RotateKernel, CopyFromAVeryWideOrHighSource) {
   for (const bool wide : {true, false}) {
