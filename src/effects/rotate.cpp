@@ -138,11 +138,6 @@ namespace {
 #define VSK_AVX2
 #endif
 
-// n >= 8 keyed target bytes that lie apart from every source byte they read, eight source offsets
-// gathered at a time and written sixteen (or eight) at once; a ragged end is one more step
-// that ends at n, rewriting a few bytes with the values they already got. Each lane reads the
-// four bytes from its pixel minus At and keeps byte At: At is 0, or 3 where the span reads the
-// buffer's last bytes, so no read runs past either end of the source.
 // Positions of eight pixels in a row and where they read. Helpers rather than lambdas, which
 // would not take the processor target.
 struct Lanes8 {
@@ -168,11 +163,11 @@ VSK_AVX2 inline __m256i gather8(Lanes8& l, const std::uint8_t* row0, __m256i ste
                                 1);
 }
 
-// n >= 8 keyed target bytes that lie apart from every source byte they read, eight source offsets
-// gathered at a time and written sixteen (or eight) at once; a ragged end is one more step
-// that ends at n, rewriting a few bytes with the values they already got. Each lane reads the
-// four bytes from its pixel minus At and keeps byte At: At is 0, or 3 where the span reads the
-// buffer's last bytes, so no read runs past either end of the source.
+// n >= 8 keyed target bytes that lie apart from every source byte they read, eight source
+// offsets gathered at a time and written sixteen (or eight) at once; a ragged end is one more
+// step that ends at n, rewriting a few bytes with the values they already got. Each lane reads
+// the four bytes from its pixel minus At and keeps byte At: At is 0, or 3 where the span reads
+// the buffer's last bytes, so no read runs past either end of the source.
 template <int At>
 VSK_AVX2 void span_gathered(std::uint8_t* dst, std::ptrdiff_t n, const std::uint8_t* row0,
                             std::int32_t px, std::int32_t py, std::int32_t colX, std::int32_t colY,
