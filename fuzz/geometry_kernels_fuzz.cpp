@@ -1,6 +1,7 @@
 // The scaled and rotated copies' fast paths against their plain loops, on screens wide enough
 // for the vector kernels and the repeated rows (the export targets keep to small geometry):
-// source and target apart, one screen, or two screens sharing one buffer at an offset.
+// source and target apart, one screen, or two screens sharing one buffer at an offset; on the
+// kernel path set the input's last byte names.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "effects/rotate.h"
 #include "effects/scale.h"
+#include "frame/copy.h"
 #include "unit/support/layouts.h"
 
 namespace {
@@ -41,6 +43,11 @@ struct Bytes {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The kernel path set from the input's last byte, so that inputs from before it was chosen
+  // decode as they did.
+  static constexpr vsk::CopyPaths kPaths[] = {vsk::CopyPaths::kAll, vsk::CopyPaths::kUpToAvx2,
+                                              vsk::CopyPaths::kSse2};
+  vsk::copy_kernels_limit(kPaths[size > 0 ? data[size - 1] % 3 : 0]);
   Bytes in{data, size};
   std::mt19937 g(in.u32());
   vsk::test::Layout a = vsk::test::Layout::random(g, 260, 40);
@@ -90,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  static_cast<int>(a.kind));
     std::abort();
   }
+  vsk::copy_kernels_limit(vsk::CopyPaths::kAll);
   return 0;
 }
 

@@ -1,8 +1,13 @@
 // Rotated copy (tazu_rotset, tazu_rotpos, tazu_rotclip, tazu_rotcopy). Even inputs: hostile
-// records, centres, angles, rectangles, clips, sizes, fills and keys on exactly sized buffers.
+// records, centres, angles, rectangles, clips, sizes, fills and keys on exactly sized buffers,
+// then the span kernel writing over its own source around the bytes it reads.
 // Odd inputs: small geometry compared with the plain loop pixel for pixel, source and target
 // apart, one screen or sharing a buffer.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/input.h"
 #include "common/screens.h"
@@ -15,6 +20,48 @@ using namespace fuzz;
 
 namespace {
 
+// The span kernel over its own source, its target starting from before the lowest byte the
+// span reads to past the highest, or around any byte it reads (where a wrong choice of the
+// gathering fast path shows), on a buffer of exactly the source's size, against the plain
+// loop on a copy.
+void span_over_source(Input& in) {
+  const int w = in.range(1, 40), h = in.range(1, 24), n = in.range(0, 40);
+  const std::size_t bytes = static_cast<std::size_t>(w) * h;
+  if (static_cast<std::size_t>(n) > bytes) return;
+  Block a, b;
+  a.make(bytes);
+  b.make(bytes);
+  paint(a.p.get(), bytes, in.byte(), 4);
+  std::memcpy(b.p.get(), a.p.get(), bytes);
+  // A line between two points inside the source, n samples.
+  const int x0 = in.range(0, w * 256 - 1), y0 = in.range(0, h * 256 - 1);
+  const int x1 = in.range(0, w * 256 - 1), y1 = in.range(0, h * 256 - 1);
+  const int colX = n > 1 ? (x1 - x0) / (n - 1) : in.range(-600, 600);
+  const int colY = n > 1 ? (y1 - y0) / (n - 1) : in.range(-600, 600);
+  const vsk::Surface sa{a.p.get(), w, h, 0, 0, 1}, sb{b.p.get(), w, h, 0, 0, 1};
+  std::ptrdiff_t lo = n > 0 ? PTRDIFF_MAX : 0, hi = 0, pick = 0;
+  const int j = in.range(0, std::max(n - 1, 0));
+  for (int i = 0; i < n; ++i) {
+    const std::ptrdiff_t at = sa.at((x0 + i * colX) >> 8, (y0 + i * colY) >> 8) - a.p.get();
+    lo = std::min(lo, at), hi = std::max(hi, at);
+    if (i == j) pick = at;
+  }
+  const int where = in.byte() % 3, delta = in.range(-2, 2);
+  std::ptrdiff_t d = (where == 0 ? lo - n : where == 1 ? hi : pick) + delta;
+  d = std::clamp<std::ptrdiff_t>(d, 0, static_cast<std::ptrdiff_t>(bytes) - n);
+  static constexpr int kKeys[] = {-1, 0, 1, 256};
+  const int key = in.pick(kKeys);
+  vsk::rot_span_ref(a.p.get() + d, n, sa, x0, y0, colX, colY, key);
+  vsk::rot_span(b.p.get() + d, n, sb, x0, y0, colX, colY, key);
+  if (std::memcmp(a.p.get(), b.p.get(), bytes) != 0) {
+    std::fprintf(stderr,
+                 "rot_span differs from its plain loop: %dx%d source, start %d,%d step %d,%d, "
+                 "%d samples reading bytes %td..%td, target at byte %td, key %d\n",
+                 w, h, x0, y0, colX, colY, n, lo, hi, d, key);
+    std::abort();
+  }
+}
+
 void hostile(Input& in) {
   HostileSelection sel;
   hostile_selection(in, sel);
@@ -25,6 +72,7 @@ void hostile(Input& in) {
                I(in.hostile(-2, 48)));
   tazu_rotcopy(I(in.hostile(-2, 64)), I(in.hostile(-2, 64)), I(in.hostile(-1, 300)),
                I(in.hostile(-1, 12)));
+  span_over_source(in);
 }
 
 void differential(Input& in) {

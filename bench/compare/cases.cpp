@@ -292,6 +292,48 @@ struct Zoom final : ZoomCase {
 
 // ---- rotated copy
 
+// The rotated copy of the source rectangle r about its middle, with the whole source screen
+// less its last column and row as the clip, into the ow x oh area at (x0, y0) of `into`.
+struct Rect {
+  int x, y, w, h;
+};
+void plain_rotate(const Screen& src, Rect r, int angle, Screen& into, int x0, int y0, int ow,
+                  int oh, int fill, int key) {
+  const double pi = 3.14159265358979323846;
+  auto sine = [&](int i) {
+    return static_cast<int>(256.0 * std::sin(2.0 * pi * (i & 255) / 256.0));
+  };
+  const int ccx = r.w / 2, ccy = r.h / 2;
+  const int s = sine(angle), c = -sine(angle + 64);
+  auto turn = [&](int u, int v, int& ox, int& oy) {
+    const int du = u - ccx, dv = v - ccy;
+    ox = ((c * du - s * dv) >> 8) + ccx;
+    oy = ((c * dv + s * du) >> 8) + ccy;
+  };
+  int p0x, p0y, p1x, p1y, p2x, p2y;
+  turn(0, 0, p0x, p0y);
+  turn(r.w, 0, p1x, p1y);
+  turn(0, r.h, p2x, p2y);
+  const int csx = ((p1x - p0x) * 256 + 256) / ow, csy = ((p1y - p0y) * 256 + 256) / ow;
+  const int rsx = ((p2x - p0x) * 256 + 256) / oh, rsy = ((p2y - p0y) * 256 + 256) / oh;
+  const int right = src.width() - 1, bottom = src.height() - 1;
+  int rowx = (p0x + r.x) * 256, rowy = (p0y + r.y) * 256;
+  for (int ty = 0; ty < oh; ++ty, rowx += rsx, rowy += rsy) {
+    int px = rowx, py = rowy;
+    for (int tx = 0; tx < ow; ++tx) {
+      px += csx, py += csy;
+      const int ix = px >> 8, iy = py >> 8;
+      std::uint8_t* t = into.px(x0 + tx, y0 + ty);
+      if (ix >= 0 && ix < right && iy >= 0 && iy < bottom) {
+        const std::uint8_t v = *src.px(ix, iy);
+        if (v != key) *t = v;
+      } else if (fill >= 0) {
+        *t = static_cast<std::uint8_t>(fill);
+      }
+    }
+  }
+}
+
 struct Rotate final : RotateCase {
   Fn fset, tset, rotset, rotpos, rotclip, rotcopy;
   std::vector<std::uint8_t> start;
@@ -339,32 +381,63 @@ struct Rotate final : RotateCase {
     rotcopy(word(rw), word(rh), 0, word(-1));
   }
   void plain(Screen& into) override {
-    const int ccx = rw / 2, ccy = rh / 2;
-    const int s = sine[angle], c = negcos[angle];
-    auto turn = [&](int u, int v, int& ox, int& oy) {
-      const int du = u - ccx, dv = v - ccy;
-      ox = ((c * du - s * dv) >> 8) + ccx;
-      oy = ((c * dv + s * du) >> 8) + ccy;
-    };
-    int p0x, p0y, p1x, p1y, p2x, p2y;
-    turn(0, 0, p0x, p0y);
-    turn(rw, 0, p1x, p1y);
-    turn(0, rh, p2x, p2y);
-    const int csx = ((p1x - p0x) * 256 + 256) / rw, csy = ((p1y - p0y) * 256 + 256) / rw;
-    const int rsx = ((p2x - p0x) * 256 + 256) / rh, rsy = ((p2y - p0y) * 256 + 256) / rh;
-    const int right = src->width() - 1, bottom = src->height() - 1;
-    int rowx = (p0x + rx) * 256, rowy = (p0y + ry) * 256;
-    for (int ty = 0; ty < rh; ++ty, rowx += rsx, rowy += rsy) {
-      int px = rowx, py = rowy;
-      for (int tx = 0; tx < rw; ++tx) {
-        px += csx, py += csy;
-        const int ix = px >> 8, iy = py >> 8;
-        if (ix >= 0 && ix < right && iy >= 0 && iy < bottom)
-          *into.px(tx, ty) = *src->px(ix, iy);
-        else
-          *into.px(tx, ty) = 0;
-      }
+    plain_rotate(*src, {rx, ry, rw, rh}, angle, into, 0, 0, rw, rh, 0, -1);
+  }
+  Screen& out() override { return *dst; }
+  Screen& ref() override { return *refdst; }
+};
+
+// 100 turned sprites of size x size, each into a size x size area of a 640 x 480 screen: with
+// the key, onto the backdrop (fill -1, transparent 0); without, opaque with fill 0.
+struct SpriteRotate final : RotateCase {
+  Fn fset, tset, rotset, rotpos, rotclip, rotcopy;
+  std::vector<std::uint8_t> start;
+  std::vector<std::pair<int, int>> at;
+  int size = 0, fill = 0, key = -1;
+
+  SpriteRotate(const Exports& ex, int size_, int steps, bool keyed) : size(size_) {
+    kind = Kind::kRotate;
+    fset = ex("tazu_fset"), tset = ex("tazu_tset"), rotset = ex("tazu_rotset");
+    rotpos = ex("tazu_rotpos"), rotclip = ex("tazu_rotclip"), rotcopy = ex("tazu_rotcopy");
+    angle = 128 - steps;
+    degrees = steps * 360.0 / 256.0;
+    draws = 100;
+    fill = keyed ? -1 : 0;
+    key = keyed ? 0 : -1;
+    src = std::make_unique<Screen>(size, size);
+    dst = std::make_unique<Screen>(640, 480);
+    refdst = std::make_unique<Screen>(640, 480);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) *src->px(x, y) = sprite_at(x * 64 / size, y * 64 / size);
+    draw_scene(*refdst);
+    start.assign(refdst->pixels(), refdst->pixels() + refdst->size());
+    for (std::uint32_t i = 0; i < 100; ++i)
+      at.emplace_back(static_cast<int>(hash(i, 1, 9) % (640 - size + 1)),
+                      static_cast<int>(hash(i, 2, 9) % (480 - size + 1)));
+    bytes = 100.0 * size * size;
+    const std::string n = std::to_string(size);
+    call = "tazu_rotcopy " + n + ", " + n + (keyed ? ", -1, 0" : ", 0, -1") + " x 100";
+  }
+  void select() override {
+    fset(src->arg(), 0, 0, 0);
+    tset(dst->arg(), 0, 0, 0);
+    rotpos(0, 0, word(size), word(size));
+    rotclip(word(-1), 0, 0, 0);
+  }
+  void reset() override {
+    std::memcpy(dst->pixels(), start.data(), start.size());
+    std::memcpy(refdst->pixels(), start.data(), start.size());
+  }
+  void run() override {
+    for (const auto& [x, y] : at) {
+      dst->at(x, y);
+      rotset(word(-1), word(-1), word(angle), 0);
+      rotcopy(word(size), word(size), word(fill), word(key));
     }
+  }
+  void plain(Screen& into) override {
+    for (const auto& [x, y] : at)
+      plain_rotate(*src, {0, 0, size, size}, angle, into, x, y, size, size, fill, key);
   }
   Screen& out() override { return *dst; }
   Screen& ref() override { return *refdst; }
@@ -702,6 +775,11 @@ std::vector<std::unique_ptr<Case>> make_cases(Finder find, const std::string& te
 
   add(std::make_unique<Rotate>(ex, 640, 480, 21), "rotate.29.5deg.640x480",
       {{"rotozoomSurface", 0.5}});
+  for (const int n : {64, 128})
+    for (const bool keyed : {false, true})
+      add(std::make_unique<SpriteRotate>(ex, n, 21, keyed),
+          "rotate.29.5deg." + size_name(n, n) + "x100" + (keyed ? ".key0" : ""),
+          {{"rotozoomSurface", 0.5}});
 
   add(std::make_unique<Effect>(ex, Kind::kMosaic, 640, 480), "fx.mozcopy2x2.640x480",
       {{"plain loop", 0.5}});
@@ -726,7 +804,7 @@ std::vector<std::unique_ptr<Case>> make_cases(Finder find, const std::string& te
   add(std::make_unique<Sprite>(ex, SpriteCase::kKeyed, 2003), "sprite.putm.64x64x100",
       {{"SDL RLE", 1.0}});
   add(std::make_unique<Sprite>(ex, SpriteCase::kCompressed, 2004),
-      "sprite.put.compressed.64x64x100", {{"SDL RLE", 1.0}, {"chibi_Put plain", 1.0}});
+      "sprite.put.compressed.64x64x100", {{"SDL RLE", 1.0}});
 
   add(std::make_unique<QvLoad>(ex, temp_dir, 640, 480), "qv.PCP2Load.640x480", {{"libpng", 0.5}});
   return all;

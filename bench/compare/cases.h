@@ -155,6 +155,7 @@ struct ZoomCase : Case {
 struct RotateCase : Case {
   double degrees = 0;  // counter-clockwise on the screen
   int angle = 0;       // the same turn in 256ths
+  int draws = 1;       // copies per unit, each of the whole source screen
   std::unique_ptr<Screen> src, dst, refdst;
 };
 

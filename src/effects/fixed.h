@@ -14,8 +14,12 @@ inline std::int32_t wrap(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 // a + n * step, exactly as n 32-bit additions give it.
+// In 32-bit unsigned arithmetic, which gives the same bits and costs a 32-bit processor one
+// multiplication.
 inline std::int32_t advance(std::int32_t a, std::int64_t n, std::int32_t step) {
-  return wrap(std::int64_t{a} + static_cast<std::int64_t>(static_cast<std::uint32_t>(n)) * step);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
+                                   static_cast<std::uint32_t>(n) *
+                                       static_cast<std::uint32_t>(step));
 }
 inline std::int32_t fixed(std::int32_t v) { return wrap(std::int64_t{v} * 256); }
 // Truncating division; d != 0. The one quotient that does not fit (INT32_MIN / -1) wraps.

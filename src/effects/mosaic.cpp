@@ -247,18 +247,28 @@ struct Mosaic {
     box_fill(dst, std::int64_t{dst.curX} + u, std::int64_t{dst.curY} + v, cw, ch, p);
   }
 
-  // A band whose cells and samples all lie inside the buffers.
-  void clean_band(std::int64_t v, std::int64_t ch) const {
+  // `bands` bands of ch rows from area row v, each S rows below the last, whose cells and
+  // samples all lie inside the buffers. The addresses step by pointer-sized figures: on a
+  // 32-bit processor 64-bit offsets per band cost as much as a narrow band's pixels.
+  void clean_bands(std::int64_t v, std::int64_t bands, std::int64_t ch) const {
     const std::uint8_t* sample =
         src.pixels + src.offset(src.curX, std::int64_t{src.curY} + v + ch / 2);
     std::uint8_t* t = dst.pixels + dst.offset(dst.curX, std::int64_t{dst.curY} + v);
+    const auto sDown = static_cast<std::ptrdiff_t>(S * src.stride());
+    const auto tDown = static_cast<std::ptrdiff_t>(S * dst.stride());
+    const auto stride = static_cast<std::ptrdiff_t>(dst.stride());
+    const auto cells = static_cast<std::ptrdiff_t>(n), size = static_cast<std::ptrdiff_t>(S);
+    const auto part = static_cast<std::ptrdiff_t>(pw), rows = static_cast<std::ptrdiff_t>(ch);
     const std::int32_t k = keyed ? key : -1;
-    if (S == 1) {
-      copy_bytes_keyed(t, sample, n, k);  // one-pixel cells: each its own sample
-      return;
+    for (std::int64_t b = 0; b < bands; ++b, sample -= sDown, t -= tDown) {
+      if (size == 1) {
+        copy_bytes_keyed(t, sample, cells, k);  // one-pixel cells: each its own sample
+        continue;
+      }
+      mosaic_cells(t, stride, sample, size, cells, rows, k);
+      if (part > 0)
+        mosaic_cells_ref(t + size * cells, stride, sample + size * cells, part, 1, rows, k);
     }
-    mosaic_cells(t, dst.stride(), sample, S, n, ch, k);
-    if (pw > 0) mosaic_cells_ref(t + S * n, dst.stride(), sample + S * n, pw, 1, ch, k);
   }
 
   void band(std::int64_t v0, std::int64_t rows, std::int64_t ch) const {
@@ -309,8 +319,8 @@ VSK_EXPORT(tazu_mozcopy) {
   if (covers({buffer_plane(src, src.curX, src.curY, 1, 1),
               buffer_plane(dst, dst.curX, dst.curY, 1, 1)},
              w, h)) {
-    for (std::int64_t j = 0; j < m; ++j) mz.clean_band(S * j, S);
-    if (ph > 0) mz.clean_band(S * m, ph);
+    mz.clean_bands(0, m, S);
+    if (ph > 0) mz.clean_bands(S * m, 1, ph);
     return kOk;
   }
   mz.band(0, m, S);

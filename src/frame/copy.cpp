@@ -426,6 +426,15 @@ void copy_kernels_limit(CopyPaths paths) {
 #endif
 }
 
+WideKernels wide_kernels() {
+#if defined(__SSE2__)
+  const Features& f = features();
+  return WideKernels{f.avx2, f.avx512bw};
+#else
+  return WideKernels{false, false};
+#endif
+}
+
 void move_bytes(std::uint8_t* d, const std::uint8_t* s, std::int64_t n64) {
   if (n64 <= 0 || d == s) return;
   const auto n = static_cast<std::ptrdiff_t>(n64);

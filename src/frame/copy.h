@@ -29,6 +29,12 @@ void move_bytes(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 // Tests: take only some of the paths the processor offers, as an older one would.
 enum class CopyPaths { kSse2, kUpToAvx2, kAll };
 void copy_kernels_limit(CopyPaths paths);
+// The wider kernels other files may take: what the processor offers, less what the tests took
+// away with copy_kernels_limit.
+struct WideKernels {
+  bool avx2, avx512bw;
+};
+WideKernels wide_kernels();
 
 // n bytes, each read just before it is written, left to right.
 void copy_bytes_forward(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/fixed.h"
+#include "frame/copy.h"
 #include "frame/exports.h"
 #include "frame/selection.h"
 #include "support/arena.h"
@@ -19,6 +20,15 @@ using namespace vsk;
 using namespace vsk::test;
 
 namespace {
+
+constexpr CopyPaths kPathSets[] = {CopyPaths::kAll, CopyPaths::kUpToAvx2, CopyPaths::kSse2};
+const char* path_name(CopyPaths p) {
+  return p == CopyPaths::kAll ? "all" : p == CopyPaths::kUpToAvx2 ? "up to AVX2" : "SSE2";
+}
+// Pixel i of a picture in five colours, in no short period.
+std::uint8_t few_colours(std::size_t i) {
+  return static_cast<std::uint8_t>((static_cast<std::uint32_t>(i) * 2654435761u >> 13) % 5);
+}
 
 class Rotate : public SelectionTest {
  protected:
@@ -357,6 +367,7 @@ TEST(RotateKernel, SpanMatchesPlainLoop) {
   std::mt19937 g(5);
   const auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   for (int it = 0; it < 4000; ++it) {
+    copy_kernels_limit(kPathSets[it % 3]);
     const int w = rnd(1, 80), h = rnd(1, 60), n = rnd(0, 70);
     std::vector<std::uint8_t> a(std::size_t(w) * h);
     for (auto& v : a) v = static_cast<std::uint8_t>(rnd(0, 5));
@@ -375,6 +386,155 @@ TEST(RotateKernel, SpanMatchesPlainLoop) {
     ASSERT_EQ(a, b) << it;
     ASSERT_EQ(outA, outB) << it;
   }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
+// The fast paths gather a block before writing any of it, so they may run only where
+// the target cannot be a byte the span reads. Every target start from before the lowest byte
+// a span reads to past its highest, on spans in every direction, with and without the key,
+// on every kernel path set: the result is the plain loop's, which reads each byte just before
+// it writes it.
+TEST(RotateKernel, SpanOverItsOwnBytesAtEveryStart) {
+  constexpr int kW = 24, kH = 20;
+  // Sixteen pixels are one gathered block: a span that reads its highest byte last and
+  // starts its target there shows a wrong choice at once; longer ones gather their last
+  // block after the first is written.
+  struct Line {
+    int x, y, colX, colY, n;  // start in 1/256 pixel
+  } lines[] = {
+      {2 * 256, 5 * 256, 256, 0, 16},
+      {3 * 256, 17 * 256, 0, -256, 16},
+      {4 * 256 + 7, 9 * 256, 128, -60, 16},
+      {2 * 256, 5 * 256, 256, 0, 20},
+      {22 * 256 + 9, 5 * 256, -256, 0, 20},
+      {300, 2 * 256, 200, 120, 16},
+      {23 * 256 - 1, 11 * 256 - 1, -200, -120, 17},
+      {7 * 256, 0, 0, 256, 12},
+      {7 * 256, 11 * 256 + 255, 0, -256, 8},
+      {256, 10 * 256, 181, -181, 9},
+      {0, 256, 180, 60, 33},
+      {0, 0, 256, 0, 24},
+      {23 * 256 + 255, 11 * 256 + 255, -256, 0, 24},
+      {5 * 256 + 128, 3 * 256, 223, 126, 15},
+  };
+  std::vector<std::uint8_t> base(kW * kH);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = few_colours(i);
+  const Surface probe{base.data(), kW, kH, 0, 0, 1};
+  for (const CopyPaths paths : kPathSets) {
+    copy_kernels_limit(paths);
+    for (const Line& l : lines) {
+      // The bytes the span reads.
+      std::ptrdiff_t lo = PTRDIFF_MAX, hi = -1;
+      for (int i = 0; i < l.n; ++i) {
+        const std::ptrdiff_t at =
+            probe.at(fx::advance(l.x, i, l.colX) >> 8, fx::advance(l.y, i, l.colY) >> 8) -
+            base.data();
+        lo = std::min(lo, at), hi = std::max(hi, at);
+      }
+      for (std::ptrdiff_t d = std::max<std::ptrdiff_t>(0, lo - l.n - 1);
+           d <= std::min<std::ptrdiff_t>(hi + 2, kW * kH - l.n); ++d)
+        for (const int key : {-1, 0, 3}) {
+          std::vector<std::uint8_t> a = base, b = base;
+          const Surface sa{a.data(), kW, kH, 0, 0, 1}, sb{b.data(), kW, kH, 0, 0, 1};
+          rot_span_ref(a.data() + d, l.n, sa, l.x, l.y, l.colX, l.colY, key);
+          rot_span(b.data() + d, l.n, sb, l.x, l.y, l.colX, l.colY, key);
+          ASSERT_EQ(a, b) << "line " << (&l - lines) << " target at " << d << " (reads " << lo
+                          << ".." << hi << ") key " << key << " paths " << path_name(paths);
+        }
+    }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
+// The same for whole copies: a target whose bytes run from wholly before the source to
+// wholly after it, one byte further each time, for a clip of the whole screen and a clip
+// inside it, fill or none, key or none, on every kernel path set.
+TEST(RotateKernel, CopyOverItsOwnSourceAtEveryStart) {
+  constexpr int kW = 24, kH = 12, kS = kW * kH, kTW = 19, kTH = 5;
+  std::vector<std::uint8_t> base(3 * kS);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = few_colours(i);
+  Rotation p;
+  p.centreX = p.centreY = -1;
+  p.w = kW;
+  p.h = kH;
+  for (const CopyPaths paths : kPathSets) {
+    copy_kernels_limit(paths);
+    for (const int angle : {107, 128, 0, 200})
+      for (const bool whole : {true, false}) {
+        p.angle = angle;
+        p.clipX = whole ? -1 : 3;
+        p.clipY = 2, p.clipW = 15, p.clipH = 7;
+        for (int to = kS - kTW * kTH - 2; to <= 2 * kS + 2; ++to)
+          for (const int fill : {-1, 4})
+            for (const int key : {-1, 0}) {
+              std::vector<std::uint8_t> a = base, b = base;
+              rot_copy_ref(p, {a.data() + kS, kW, kH, 0, 0, 1}, {a.data() + to, kTW, kTH, 0, 0, 1},
+                           kTW, kTH, fill, key);
+              rot_copy(p, {b.data() + kS, kW, kH, 0, 0, 1}, {b.data() + to, kTW, kTH, 0, 0, 1}, kTW,
+                       kTH, fill, key);
+              ASSERT_EQ(a, b) << "angle " << angle << (whole ? " whole" : " inner")
+                              << " clip, target at " << to - kS << " from the source, fill " << fill
+                              << " key " << key << " paths " << path_name(paths);
+            }
+      }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
+// A one-row target whose first byte is the highest source byte inside the clip, which its
+// seventh pixel reads after the first has been written there: the row must go in order.
+TEST(RotateKernel, CopyStartingOnTheLastByteItReads) {
+  constexpr int kW = 24, kH = 12, kS = kW * kH;
+  std::vector<std::uint8_t> base(3 * kS);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = few_colours(i);
+  base[kS + kS - kW + 20] = 1;  // source (20, 0), which pixel 0 shows
+  base[kS + kS - kW + 22] = 2;  // source (22, 0), the clip's highest byte, which pixel 6 shows
+  Rotation p;
+  p.centreX = p.centreY = -1;
+  p.angle = 128;
+  p.x = 20;
+  p.w = 4;
+  p.h = 1;
+  p.clipX = -1;  // right edge 23: the highest byte is (22, 0)
+  for (const CopyPaths paths : kPathSets) {
+    copy_kernels_limit(paths);
+    for (int to = kS + kS - kW + 20; to <= kS + kS - kW + 24; ++to)
+      for (const int key : {-1, 0}) {
+        std::vector<std::uint8_t> a = base, b = base;
+        rot_copy_ref(p, {a.data() + kS, kW, kH, 0, 0, 1}, {a.data() + to, 16, 1, 0, 0, 1}, 16, 1,
+                     -1, key);
+        rot_copy(p, {b.data() + kS, kW, kH, 0, 0, 1}, {b.data() + to, 16, 1, 0, 0, 1}, 16, 1, -1,
+                 key);
+        ASSERT_EQ(a, b) << "target at " << to - kS << ", key " << key << ", paths "
+                        << path_name(paths);
+      }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
+// Sources wider or higher than 32767 pixels, whose offsets the gathering kernels cannot form.
+TEST(RotateKernel, CopyFromAVeryWideOrHighSource) {
+  for (const bool wide : {true, false}) {
+    const int sw = wide ? 33000 : 3, sh = wide ? 3 : 33000;
+    std::vector<std::uint8_t> s(std::size_t(sw) * sh), a(64 * 4, 9), b = a;
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = few_colours(i);
+    Rotation p;
+    p.centreX = p.centreY = -1;
+    p.angle = 120;
+    p.x = wide ? 32700 : 0;
+    p.y = wide ? 0 : 32700;
+    p.w = wide ? 60 : 3;
+    p.h = wide ? 3 : 60;
+    p.clipX = -1;
+    const Surface src{s.data(), sw, sh, 0, 0, 1};
+    for (const CopyPaths paths : kPathSets) {
+      copy_kernels_limit(paths);
+      rot_copy_ref(p, src, {a.data(), 64, 4, 0, 0, 1}, 64, 4, 1, 0);
+      rot_copy(p, src, {b.data(), 64, 4, 0, 0, 1}, 64, 4, 1, 0);
+      ASSERT_EQ(a, b) << (wide ? "wide" : "high") << " source, paths " << path_name(paths);
+    }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
 }
 
 // The fast copy against its plain loop over random rotations, source rectangles, clips
@@ -384,6 +544,7 @@ TEST(RotateKernel, CopyMatchesPlainLoop) {
   Arena g(9);
   const int big = 0x7FFFFFF0;
   for (int it = 0; it < 5000; ++it) {
+    copy_kernels_limit(kPathSets[it % 3]);
     Layout a = Layout::random(g.rng, 90, 60);
     Rotation p;
     p.centreX = g.rnd(-3, 100);
@@ -409,6 +570,7 @@ TEST(RotateKernel, CopyMatchesPlainLoop) {
     rot_copy(p, b.source(), b.target(curX, curY), w, h, fill, key);
     ASSERT_TRUE(a == b) << "it " << it << " layout " << a.kind;
   }
+  copy_kernels_limit(CopyPaths::kAll);
 }
 
 }  // namespace
