@@ -878,7 +878,7 @@ QV 画像を読み込み、現在の 8bit 画面のカレントポジション�
 ^
 別の形: tazu_PCP2Load_var scr, "name", 0, "archive" は scr (mref scr, 96 + n) の画面に描きます。tazu_PCP2Load_pack "name" は HSP 本体に埋め込まれたデータから読み込みます。
 ^
-stat は 0 (QV 画像でないファイルのときも 0) になり、メモリが足りないときは VSK_NOMEM (100) になります。ファイルがないときも stat は成功と同じ 0 です。見分けるには、スプライトに読み込んで chibi_GetInfo で幅を調べるか、画像のサイズを別に持っておいて画面を調べてください。
+stat は 0 (QV 画像でないファイルのときと、画像の読み込みに失敗したときも 0 で、そのときは何も描きません) になり、画像のサイズを読めないときは VSK_FAIL (1)、メモリが足りないときは VSK_NOMEM (100) になります。ファイルがないときも stat は成功と同じ 0 です。見分けるには、スプライトに読み込んで chibi_GetInfo で幅を調べるか、画像のサイズを別に持っておいて画面を調べてください。
 
 %sample
 	pos 0, 0 : tazu_PCP2Load "title.qv", 0, ""
@@ -907,7 +907,7 @@ QVX の n 番目の画像を読み込み、tazu_PCP2Load と同じように描�
 ^
 別の形: tazu_PCP2BLoad_var scr, "name", n, "archive" は scr の画面に描きます。tazu_PCP2BLoad_pack "name", n は HSP 本体に埋め込まれたデータから読み込みます。
 ^
-stat は 0 (QVX でないファイルのときも 0) になり、n が QVX の枚数を超えるときは VSK_FAIL (1)、メモリが足りないときは VSK_NOMEM (100) になります。
+stat は 0 (QVX でないファイルのときと、画像の読み込みに失敗したときも 0 で、そのときは何も描きません) になり、n が 0 より小さいか QVX の枚数を超えるとき、または QVX の枚数、画像の位置、画像のサイズを読めないときは VSK_FAIL (1)、メモリが足りないときは VSK_NOMEM (100) になります。
 
 %sample
 	pos 0, 0 : tazu_PCP2BLoad "faces.qvx", 3, ""
@@ -937,7 +937,7 @@ QVX の n 番目の画像の識別子を読み込みます。
 ^
 tazu_GetQVXFormat_pack 0, "name", n は HSP 本体に埋め込まれたデータから読み込みます。
 ^
-stat は、不透明な画像なら VSK_QV_FILL (48)、透明なスキップを含む画像なら VSK_QV_SKIP (49)、QVX でないファイルなら 0、n が枚数を超えるときは VSK_FAIL (1) になります。
+stat は、不透明な画像なら VSK_QV_FILL (48)、透明なスキップを含む画像なら VSK_QV_SKIP (49)、QVX でないファイルなら 0、n が 0 より小さいか枚数を超えるとき、または QVX の枚数、画像の位置、画像の識別子を読めないときは VSK_FAIL (1) になります。
 
 %sample
 	tazu_GetQVXFormat 0, "faces.qvx", 0, ""
