@@ -882,7 +882,7 @@ Reads the QV image and draws it on the current 8-bit screen with its top-left at
 
 Forms: tazu_PCP2Load_var scr, "name", 0, "archive" draws on the screen in scr (mref scr, 96 + n); tazu_PCP2Load_pack "name" reads through the host's own packed data.
 
-stat is 0 (also when the file is not a QV image), or VSK_NOMEM (100) when there is no memory for it. A missing file also gives stat 0, like success: to tell, load into a sprite slot and ask chibi_GetInfo for its width, or keep the image's size beside it and check the screen.
+stat is 0 (also when the file is not a QV image, and when the read of the image fails, which draws nothing), VSK_FAIL (1) when the image's size cannot be read, or VSK_NOMEM (100) when there is no memory for it. A missing file also gives stat 0, like success: to tell, load into a sprite slot and ask chibi_GetInfo for its width, or keep the image's size beside it and check the screen.
 
 %sample
 	pos 0, 0 : tazu_PCP2Load "title.qv", 0, ""
@@ -911,7 +911,7 @@ Reads image n of the container and draws it as tazu_PCP2Load does.
 
 Forms: tazu_PCP2BLoad_var scr, "name", n, "archive" draws on the screen in scr; tazu_PCP2BLoad_pack "name", n reads through the host's own packed data.
 
-stat is 0 (also when the file is not a container), VSK_FAIL (1) when n is above the container's count, or VSK_NOMEM (100).
+stat is 0 (also when the file is not a container, and when the read of the image fails, which draws nothing), VSK_FAIL (1) when n is below 0 or above the container's count, or when the container's count, the image's position or the image's size cannot be read, or VSK_NOMEM (100).
 
 %sample
 	pos 0, 0 : tazu_PCP2BLoad "faces.qvx", 3, ""
@@ -941,7 +941,7 @@ Reads the magic of image n of the container.
 
 tazu_GetQVXFormat_pack 0, "name", n reads through the host's own packed data.
 
-stat is VSK_QV_FILL (48) for an opaque image, VSK_QV_SKIP (49) for one with transparent skip runs, 0 when the file is not a container, VSK_FAIL (1) when n is above the count.
+stat is VSK_QV_FILL (48) for an opaque image, VSK_QV_SKIP (49) for one with transparent skip runs, 0 when the file is not a container, VSK_FAIL (1) when n is below 0 or above the count, or when the container's count, the image's position or the image's magic cannot be read.
 
 %sample
 	tazu_GetQVXFormat 0, "faces.qvx", 0, ""

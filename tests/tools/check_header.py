@@ -367,47 +367,9 @@ def split_args(text):
 def check_help_samples(text, decls, consts, label):
     """Every entry's %sample compiles against the header."""
     problems = []
-    script_words = {"int", "var", "str", "sptr"}
-    takes = {d[0]: [w for w in d[2] if w in script_words] for d in decls}
     for name, fields in help_entries(text):
-        for line in sample_code(fields.get("%sample", "")):
-            statements, cur, quoted = [], "", False
-            for ch in line:
-                if ch == '"':
-                    quoted = not quoted
-                if ch == ":" and not quoted:
-                    statements.append(cur.strip())
-                    cur = ""
-                    continue
-                cur += ch
-            statements.append(cur.strip())
-            for st in statements:
-                bare = re.sub(r'"[^"]*"', '""', st)
-                for word in sorted(set(re.findall(r"\bVSK_\w+", bare)) - set(consts)):
-                    problems.append("%s %s sample uses %s, which the header does not define" %
-                                    (label, name, word))
-                m = re.match(r"((?:tazu|chibi)_\w+)\b\s*(.*)$", st)
-                if not m:
-                    for word in re.findall(r"\b(?:tazu|chibi)_\w+", bare):
-                        if word not in takes:
-                            problems.append("%s %s sample calls %s, which the header does not "
-                                            "declare" % (label, name, word))
-                    continue
-                call, args = m.group(1), split_args(m.group(2))
-                if call not in takes:
-                    problems.append("%s %s sample calls %s, which the header does not declare" %
-                                    (label, name, call))
-                    continue
-                if len(args) > len(takes[call]):
-                    problems.append("%s %s sample passes %d arguments to %s, which takes %d" %
-                                    (label, name, len(args), call, len(takes[call])))
-                for arg, word in zip(args, takes[call]):
-                    if word == "int" and arg.startswith('"'):
-                        problems.append("%s %s sample passes a string to %s where it takes a "
-                                        "number" % (label, name, call))
-                    if word == "var" and (arg.startswith('"') or re.fullmatch(r"-?\d+", arg)):
-                        problems.append("%s %s sample passes %s to %s where it takes a variable" %
-                                        (label, name, arg, call))
+        code = re.sub(r'"[^"]*"', '""', "\n".join(sample_code(fields.get("%sample", ""))))
+        problems += check_code("%s %s sample" % (label, name), code, decls, consts)
     return problems
 
 
@@ -436,8 +398,9 @@ IMPLICIT = {"screen", "hostinfo", "archive", "refstr", "null"}
 
 
 def check_calls(path, code, decls):
-    """Each call passes no more arguments than its declaration takes, and a variable where it
-    takes one (strings are already blanked, so every ':' ends a statement)."""
+    """Each call passes no more arguments than its declaration takes, no string where it takes
+    a number and a variable where it takes one (strings are already blanked, so every ':' ends
+    a statement)."""
     problems = []
     takes = {d[0]: [w for w in d[2] if w not in IMPLICIT] for d in decls}
     for no, line in enumerate(code.splitlines(), 1):
@@ -450,17 +413,31 @@ def check_calls(path, code, decls):
                 problems.append("%s line %d: %s takes %d arguments, given %d" %
                                 (path, no, name, len(want), len(args)))
             for i, (arg, word) in enumerate(zip(args, want), 1):
+                if word == "int" and arg.startswith('"'):
+                    problems.append("%s line %d: argument %d of %s must be a number, not a string" %
+                                    (path, no, i, name))
                 if word == "var" and arg and not re.fullmatch(r"[A-Za-z_]\w*(\(.*\))?", arg):
                     problems.append("%s line %d: argument %d of %s must be a variable, not %s" %
                                     (path, no, i, name, arg))
     return problems
 
 
+def check_code(path, code, decls, consts):
+    """Script code (comments gone, strings blanked) against the header: every plugin name it
+    uses is declared, every VSK_ constant defined, every call's arguments fit."""
+    problems = []
+    scripts = {d[0] for d in decls}
+    for word in sorted(set(re.findall(r"\b(?:tazu|chibi)_\w+", code)) - scripts):
+        problems.append("%s calls %s, which the header does not declare" % (path, word))
+    for word in sorted(set(re.findall(r"\bVSK_\w+", code)) - set(consts)):
+        problems.append("%s uses %s, which the header does not define" % (path, word))
+    return problems + check_calls(path, code, decls)
+
+
 def check_samples(paths, decls, consts):
     """Every plugin call and constant a sample uses is one the header declares, called with
     arguments its declaration takes."""
     problems = []
-    scripts = {d[0] for d in decls}
     for path in paths:
         text = open(path, encoding="utf-8", errors="replace").read()
         if path.endswith(".md"):  # the script blocks of a page
@@ -473,12 +450,7 @@ def check_samples(paths, decls, consts):
         if '#include "Veskaro.as"' not in text:
             problems.append("%s does not include Veskaro.as" % path)
         code = "\n".join(strip_comment(l) for l in text.splitlines())
-        code = re.sub(r'"[^"]*"', '""', code)
-        for word in sorted(set(re.findall(r"\b(?:tazu|chibi)_\w+", code)) - scripts):
-            problems.append("%s calls %s, which the header does not declare" % (path, word))
-        for word in sorted(set(re.findall(r"\bVSK_\w+", code)) - set(consts)):
-            problems.append("%s uses %s, which the header does not define" % (path, word))
-        problems += check_calls(path, code, decls)
+        problems += check_code(path, re.sub(r'"[^"]*"', '""', code), decls, consts)
     return problems
 
 
@@ -615,7 +587,8 @@ def selftest(header_text, help_text, ja_text=None):
                 failures.append("not reported: %s" % label)
     decls = parse_header(header_text)[0]
     calls = [("too many arguments", "tazu_MeshBOX 8, 8, 1, 2"),
-             ("a number for a variable", "tazu_InitBGMAP 0, 20, 15")]
+             ("a number for a variable", "tazu_InitBGMAP 0, 20, 15"),
+             ("a string for a number", 'tazu_SetBGMAP "", 1, 2')]
     if check_calls("ok", "tazu_MeshBOX 8, 8, 1 : tazu_InitBGMAP map, 20, 15", decls):
         failures.append("well-formed calls fail")
     for label, code in calls:
