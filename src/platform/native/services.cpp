@@ -244,6 +244,7 @@ std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
   if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fileno(f), &st) == 0 &&
       st.st_dev == g_controls.fault_dev && st.st_ino == g_controls.fault_ino)
     return -1;
+  std::clearerr(f);  // an earlier failed read must not fail this one
   const std::size_t got = std::fread(dst, 1, static_cast<std::size_t>(n), f);
   if (got < static_cast<std::size_t>(n) && std::ferror(f)) return -1;
   return static_cast<std::int64_t>(got);
