@@ -1,6 +1,7 @@
 // Double-size transfer (tazu_HGCP320). Even inputs: hostile records on exactly sized buffers,
-// many of them too short for the fixed counts. Odd inputs: 320 x 240 onto 640 x 480 or larger,
-// compared with the plain loop byte for byte, apart, one screen or sharing a buffer.
+// many of them too short for the fixed counts. Odd inputs: buffers that hold a few rows, now
+// and then 320 x 240 onto 640 x 480 or larger, compared with the plain loop byte for byte,
+// apart, one screen or sharing a buffer.
 #include "common/input.h"
 #include "common/screens.h"
 #include "common/seeds.h"
@@ -13,16 +14,23 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
+  // The fixed counts reach 300 KiB into the target: one input in 16 has buffers that large.
+  const bool big = in.byte() < 16;
   HostileSelection sel;
-  hostile_selection(in, sel, 700, 1 << 19);
+  hostile_selection(in, sel, 700, big ? 1 << 19 : 1 << 14);
   tazu_HGCP320(I(in.hostile(0, 2)), 0, 0, 0);
 }
 
 void differential(Input& in) {
   Scene sc;
   sc.layout = static_cast<Scene::Layout>(in.byte() % 3);
-  const int sw = 320 + in.range(0, 8), sh = 240 + in.range(0, 4);
-  const int tw = 640 + in.range(0, 8), th = 480 + in.range(0, 4);
+  // Mostly buffers far short of the fixed counts, which the export cuts at either buffer's
+  // end; one input in 32 the whole 320 x 240 onto 640 x 480 or larger (costly to draw).
+  const bool full = in.byte() < 8;
+  const int sw = full ? 320 + in.range(0, 8) : in.range(1, 700);
+  const int sh = full ? 240 + in.range(0, 4) : in.range(1, 8);
+  const int tw = full ? 640 + in.range(0, 8) : in.range(1, 1400);
+  const int th = full ? 480 + in.range(0, 4) : in.range(1, 8);
   // One record used twice must hold the target's bytes.
   sc.s.width = sc.layout == Scene::kSame ? tw : sw;
   sc.s.height = sc.layout == Scene::kSame ? th : sh;

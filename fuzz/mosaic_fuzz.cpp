@@ -3,6 +3,7 @@
 // inputs: geometry compared with the plain loops pixel for pixel, source and target apart, one
 // screen or sharing a buffer (the window fill on screens of at least 640 x 480).
 #include <algorithm>
+#include <cstring>
 
 #include "common/input.h"
 #include "common/screens.h"
@@ -16,7 +17,8 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  const bool big = in.byte() < 16;  // window fills reach 640 x 480 pixels
+  // Window fills reach 640 x 480 pixels: one input in 128 has buffers that large.
+  const bool big = in.byte() < 2;
   HostileSelection sel;
   hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
   hostile_copyset(in);
@@ -38,6 +40,15 @@ void hostile(Input& in) {
   }
 }
 
+// Screens of the window's size: painted once over a prime number of bytes that no row length
+// here divides, then repeated, which costs a copy instead of a draw per byte.
+void paint_large(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours, int base = 0) {
+  constexpr std::size_t kPeriod = 4099;
+  paint(p, std::min(n, kPeriod), seed, colours, base);
+  for (std::size_t at = kPeriod; at < n; at += kPeriod)
+    std::memcpy(p + at, p, std::min(kPeriod, n - at));
+}
+
 void window(Input& in) {
   // Screens a little larger than the window.
   Scene sc;
@@ -57,8 +68,8 @@ void window(Input& in) {
     sc.a.make(ns);
     sc.b.make(sc.layout == Scene::kApart ? nt : 0);
   }
-  paint(sc.a.p.get(), sc.a.n, in.byte(), 12);
-  paint(sc.b.p.get(), sc.b.n, in.byte(), 12, 100);
+  paint_large(sc.a.p.get(), sc.a.n, in.byte(), 12);
+  paint_large(sc.b.p.get(), sc.b.n, in.byte(), 12, 100);
   sc.s.pixels = sc.a.p.get() + sc.offS;
   sc.t.pixels = sc.layout == Scene::kApart ? sc.b.p.get() : sc.a.p.get() + sc.offT;
   vsk::HostScreen& T = sc.layout == Scene::kSame ? sc.s : sc.t;
@@ -78,8 +89,10 @@ void window(Input& in) {
 }
 
 void differential(Input& in) {
-  const int which = in.byte() % 5;  // 0, 1: mosaic; 2, 3: tiles; 4: window fill
-  if (which == 4) return window(in);
+  // Mosaic or tiles; one input in 64 the window fill, whose screens are large to draw.
+  const std::uint8_t pick = in.byte();
+  if (pick >= 252) return window(in);
+  const int which = pick % 4;  // 0, 1: mosaic; 2, 3: tiles
   Scene sc;
   make_scene(in, 1, 24, 16, sc);
   const int w = in.range(-2, std::max(24, sc.t.width)), h = in.range(-2, 16);

@@ -27,22 +27,21 @@ void quietly(F&& f) {
   }
 }
 
-// Image from the input: width from the first byte, key from the second, then the pixels.
+// Image from the input: width from the first byte, key and the encoder's variant from the
+// second, then the pixels.
 void round_trip(const qvtool::Bytes& in) {
   if (in.size() < 3) return;
   qvtool::IndexImage img;
   img.width = 1 + in[0] % 16;
   const std::uint8_t key = in[1] % 4;
+  const qvtool::Order o = (in[1] & 4) != 0 ? qvtool::Order::kColumns : qvtool::Order::kRows;
+  const qvtool::Runs r = (in[1] & 8) != 0 ? qvtool::Runs::kSkip : qvtool::Runs::kFill;
   for (std::size_t i = 2; i < in.size(); ++i) img.index.push_back(in[i] % 5);
   img.height = static_cast<std::int32_t>(img.index.size() / img.width);
   img.index.resize(static_cast<std::size_t>(img.width) * img.height);
   if (img.height == 0) return;
-  for (qvtool::Order o : {qvtool::Order::kRows, qvtool::Order::kColumns}) {
-    for (qvtool::Runs r : {qvtool::Runs::kFill, qvtool::Runs::kSkip}) {
-      const qvtool::Encoded e = qvtool::encode_qv(img, {o, r}, key);
-      if (qvtool::decode_qv(e.block, key, "f").index != img.index) std::abort();
-    }
-  }
+  const qvtool::Encoded e = qvtool::encode_qv(img, {o, r}, key);
+  if (qvtool::decode_qv(e.block, key, "f").index != img.index) std::abort();
 }
 
 }  // namespace
@@ -52,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   round_trip(in);
   // Image files go to the image library, tested on its own; these are the tool's parsers.
   if (size >= 2 && ((data[0] == 'B' && data[1] == 'M') || data[0] == 0x89)) return 0;
-  // On disk too: archive entries are read back through the plugin's own reader.
+  // On disk too: archive entries are read back through the plugin's own reader, so inputs that
+  // hold an archive's magic are written out (the others are never opened by name).
   static const std::string path = fuzz::temp_path("qvtool_fuzz");
-  fixture::write_file(path, in);
+  const bool archive = memmem(data, size, "DPM", 3) != nullptr;
+  if (archive) fixture::write_file(path, in);
   quietly([&] { qvtool::info_text(path, in, std::nullopt); });
   quietly([&] { qvtool::list_text(path, in, std::nullopt); });
   // An archive start given: the one found in the file, and one that is not there.
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   }
   quietly([&] { qvtool::info_text(path, in, 1); });
-  fixture::remove_file(path);
+  if (archive) fixture::remove_file(path);
   quietly([&] { qvtool::check_sound(in, "f"); });
   quietly([&] { qvtool::unmask_wave(in, "f"); });
   for (std::int64_t entry = 0; entry < 3; ++entry) {

@@ -48,14 +48,30 @@ struct Block {
   }
 };
 
+// The fuzzer's own loops over whole buffers (each writes exactly the block it is given): their
+// comparisons tell it nothing about the code under test, and tracing and checking every byte
+// costs more than the calls it checks.
+#if defined(__clang__)
+#define VSK_FUZZ_UNTRACED __attribute__((no_sanitize("coverage", "address"), noinline))
+#else
+#define VSK_FUZZ_UNTRACED
+#endif
+
 // Pixels: `colours` small values from a seed, so that keys and fill values turn up often.
-inline void paint(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours, int base = 0) {
+VSK_FUZZ_UNTRACED inline void paint(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours,
+                                    int base = 0) {
   std::uint32_t h = 0x9E3779B9u * (seed + 1u);
+  // h % colours without a division per byte: exact for every 32-bit h (d below 2^32).
+  const auto d = static_cast<std::uint64_t>(colours);
+  const std::uint64_t reciprocal = ~std::uint64_t{0} / d + 1;
+  __extension__ typedef unsigned __int128 Wide;
   for (std::size_t i = 0; i < n; ++i) {
     h ^= h << 13;
     h ^= h >> 17;
     h ^= h << 5;
-    p[i] = static_cast<std::uint8_t>(base + h % static_cast<unsigned>(colours));
+    const std::uint64_t low = reciprocal * h;
+    const auto mod = static_cast<std::uint32_t>((static_cast<Wide>(low) * d) >> 64);
+    p[i] = static_cast<std::uint8_t>(base + mod);
   }
 }
 

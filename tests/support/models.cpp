@@ -352,15 +352,12 @@ void hgcp320(View& s, View& t, bool blocks) {
   for (int row = 0; row < 240; ++row)
     for (int g = 0; g < 80; ++g) {
       const std::int64_t sAt = row * 320 + 4 * g, tAt = row * 1280 + 8 * g;
-      if (sAt + 4 > ss || tAt + (blocks ? 648 : 8) > ts) {
-        *s.bad = true;
-        return;
-      }
+      if (sAt + 4 > ss || tAt + 8 > ts) break;  // later groups lie further on in both
       std::uint8_t v[4];
       for (int b = 0; b < 4; ++b) v[b] = s.mem[sAt + b];
       const std::uint8_t d[8] = {v[0], v[0], v[1], v[1], v[2], v[2], v[3], v[3]};
       for (int b = 0; b < 8; ++b) t.mem[tAt + b] = d[b];
-      if (blocks)
+      if (blocks && tAt + 648 <= ts)
         for (int b = 0; b < 8; ++b) t.mem[tAt + 640 + b] = d[b];
     }
 }

@@ -103,8 +103,9 @@ void putm_shared(const Shared& m, int key, Corners clip);
 // ends the draw; a run that goes past the last whole word is cut there and no raw bytes follow.
 void expand_shared(const Shared& m, std::int64_t size);
 
-// tazu_HGCP320 on screens whose first 240 rows of 320 (source) and 480 of 640 (target) lie
-// inside them; blocks: the row below is written too.
+// tazu_HGCP320: 240 rows of 320 bytes (source) onto rows of 640, every second one (target),
+// as far as each buffer holds them, group of 4 by group; blocks: the row below is written
+// too where the target holds it.
 void hgcp320(View& s, View& t, bool blocks);
 
 }  // namespace model

@@ -117,7 +117,7 @@ TEST_F(Chibi, FreeClampsAndReleasesARangeOnlyWhenFirstIsBelowLast) {
   } cases[] = {
       {5, 2, {5}},           {7, 0, {7}},       {2, 5, {2, 3, 4, 5}},
       {-3, 3, {0, 1, 2, 3}}, {3000, 0, {2047}}, {2045, 99999, {2045, 2046, 2047}},
-      {-1, -5, {0}},
+      {-1, -5, {0}},         {2048, 0, {2047}},
   };
   TestScreen screen(8, 1);
   const std::vector<int> filled = {0, 1, 2, 3, 4, 5, 6, 7, 8, 2044, 2045, 2046, 2047};
@@ -451,6 +451,26 @@ TEST_F(Chibi, HugeCompressedRunCostsOnlyTheRowsOnTheScreen) {
       EXPECT_EQ(screen.px(x, y), y < 5 && x >= 2 && x < 6 ? x - 1 : 0) << x << "," << y;
 }
 
+// Compressed slots either side of the size expanded in a buffer on the stack (8192 pixels)
+// draw what their plain form draws, wherever they lie on the screen.
+TEST_F(Chibi, CompressedSlotsAroundTheStackBufferDrawAsPlain) {
+  for (int h : {512, 513, 514, 520}) {  // 16 pixels wide
+    Bytes pixels(static_cast<std::size_t>(16 * h));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<std::uint8_t>((i / 48) % 2 != 0 ? 5 : i * 7 + 1);  // runs, literals
+    for (int y : {h - 1, 0}) {
+      make_slot(1, 16, h, pixels);
+      TestScreen plain(24, h + 2), packed(24, h + 2);
+      plain.at(3, y);
+      packed.at(3, y);
+      chibi_Put(plain.arg(), I(1), 0, 0);
+      ASSERT_LT(chibi_Compress(I(1), 0, 0, 0), 0);
+      chibi_Put(packed.arg(), I(1), 0, 0);
+      EXPECT_EQ(packed.mem, plain.mem) << "height " << h << " at " << y;
+    }
+  }
+}
+
 // ---- clip rectangle and key colour ----
 
 Bytes model_putm(Bytes screen, int sw, int sh, const Bytes& pixels, int w, int h, int x, int y,
@@ -668,6 +688,7 @@ TEST_F(ChibiLoad, BackgroundSlots) {
        {0, 0, 0, 0, 5, 6, 7, 8}},
       {"wider", "clear.qv", 5, 1, sequence(5), false, Bytes(8, 0)},
       {"taller", "clear.qv", 1, 3, sequence(3), false, Bytes(8, 0)},
+      {"taller, as many pixels", "clear.qv", 2, 4, sequence(8), false, Bytes(8, 0)},
   };
   for (const Case& c : cases) {
     make_slot(7, c.w, c.h, c.pixels);

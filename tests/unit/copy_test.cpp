@@ -26,7 +26,8 @@ struct Rng {
 std::vector<std::int64_t> gaps(std::int64_t n) {
   std::vector<std::int64_t> g = {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100};
   const std::int64_t page = 4096;
-  for (std::int64_t d : {n - 1, n, n + 1, n + 8, page - 8, page, page + 8, 2 * page + 1})
+  for (std::int64_t d :
+       {n - 63, n - 33, n - 17, n - 1, n, n + 1, n + 8, page - 8, page, page + 8, 2 * page + 1})
     if (d > 0) g.push_back(d);
   std::vector<std::int64_t> both;
   for (std::int64_t d : g) {
@@ -219,6 +220,43 @@ TEST(CopyKernels, WholeBlockOverlapKeepsRowOrder) {
   std::uint8_t* topb = b.data() + n * rows;
   copy_rect_bytes_ref(topb + n, -n, topb, -n, n, rows);
   EXPECT_EQ(a, b);
+}
+
+// Blocks that share one byte, the target's last with the source's first or the other way
+// round, rows back to back (one run) or apart (any row order): the plain loops' bytes.
+TEST(CopyKernels, BlocksSharingOneByteKeepTheLoopOrder) {
+  for (CopyPaths paths : kPaths) {
+    copy_kernels_limit(paths);
+    for (std::int64_t n : {4, 16, 17, 40, 64, 65, 100})
+      for (std::int64_t rows : {2, 3})
+        for (std::int64_t step : {n, -n, n + 8, -(n + 8)})
+          for (int end : {0, 1}) {
+            const std::int64_t block = (rows - 1) * (step < 0 ? -step : step) + n;
+            std::vector<std::uint8_t> a(static_cast<std::size_t>(3 * block + 64));
+            for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 13 + 1);
+            // Lowest byte of each block; the first row is the lowest unless the step is negative.
+            const std::int64_t s = block + 32, t = end == 0 ? s - block + 1 : s + block - 1;
+            const std::int64_t first = step < 0 ? (rows - 1) * -step : 0;
+            for (int kind = 0; kind < 3; ++kind) {
+              std::vector<std::uint8_t> x = a, y = a;
+              std::uint8_t *xt = x.data() + t + first, *yt = y.data() + t + first;
+              const std::uint8_t *xs = x.data() + s + first, *ys = y.data() + s + first;
+              if (kind == 0) {
+                copy_rect_bytes(xt, step, xs, step, n, rows);
+                copy_rect_bytes_ref(yt, step, ys, step, n, rows);
+              } else if (kind == 1) {
+                copy_rect_words(xt, step, xs, step, n / 4, rows);
+                copy_rect_words_ref(yt, step, ys, step, n / 4, rows);
+              } else {
+                copy_rect_keyed(xt, step, xs, step, n, rows, 14);
+                copy_rect_keyed_ref(yt, step, ys, step, n, rows, 14);
+              }
+              ASSERT_EQ(x, y) << "kind " << kind << " n=" << n << " rows=" << rows << " step "
+                              << step << " end " << end << " paths " << static_cast<int>(paths);
+            }
+          }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
 }
 
 // walk_bands hands over the same cells, in the same order, as one clipping per row.

@@ -132,6 +132,23 @@ TEST_F(Double, SharedBufferMatchesPlainLoop) {
   }
 }
 
+// Target and source a whole source row, a whole target row or a few bytes either side of
+// those apart: where the kernel must fall back to the plain order.
+TEST(DoubleKernels, WidenRowAtTheEdgesOfAnOverlap) {
+  for (std::ptrdiff_t groups : {4, 5, 8, 9})
+    for (std::ptrdiff_t len : {4 * groups, 8 * groups})
+      for (std::ptrdiff_t d = len - 9; d <= len + 1; ++d)
+        for (std::ptrdiff_t gap : {d, -d}) {
+          std::vector<std::uint8_t> a(static_cast<std::size_t>(24 * groups + 16));
+          for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 3 + 1);
+          std::vector<std::uint8_t> b = a;
+          const std::ptrdiff_t so = gap < 0 ? -gap : 0, to = so + gap;
+          widen_row(a.data() + to, a.data() + so, groups);
+          widen_row_ref(b.data() + to, b.data() + so, groups);
+          ASSERT_EQ(a, b) << "groups " << groups << " gap " << gap;
+        }
+}
+
 TEST(DoubleKernels, WidenRowMatchesPlainLoop) {
   Arena g(52);
   for (int it = 0; it < 20000; ++it) {

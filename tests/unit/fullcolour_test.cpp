@@ -252,6 +252,22 @@ TEST(FullColourKernels, RowsMatchPlainLoops) {
   }
 }
 
+// The window row beginning on, just before or just after the picture row's last pixels, or
+// ending on its first: where the blend must keep the plain loop's order.
+TEST(FullColourKernels, BlendAtTheEdgesOfAnOverlap) {
+  for (std::ptrdiff_t n : {16, 17, 32, 48})
+    for (std::ptrdiff_t d = 3 * n - 7; d <= 3 * n + 1; ++d)
+      for (std::ptrdiff_t gap : {d, -d}) {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(6 * n + 8));
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(1 + i % 7);
+        std::vector<std::uint8_t> b = a;
+        const std::ptrdiff_t po = gap < 0 ? -gap : 0, qo = po + gap;
+        blend_row(a.data() + qo, a.data() + po, n, 256);
+        blend_row_ref(b.data() + qo, b.data() + po, n, 256);
+        ASSERT_EQ(a, b) << "n " << n << " gap " << gap;
+      }
+}
+
 }  // namespace
 
 namespace {

@@ -239,6 +239,20 @@ TEST_F(Blocks, TilecopyGroupsReadPastTileEdge) {
   }
 }
 
+// Groups of 4 that would end 1 to 3 bytes past the target's last byte are not drawn, however
+// the rectangle starts (the target's buffer is exactly sized: the sanitizers watch its end).
+TEST_F(Blocks, TilecopyLastGroupEndingPastTheBuffer) {
+  for (int tw : {5, 6, 7}) {
+    TestScreen s(16, 2), t(tw, 2);
+    s.fill_pattern();
+    t.fill(0xEE);
+    select(s, t);
+    tazu_copyset(I(0), I(0), I(8), I(1));
+    tazu_tilecopy(I(8), I(1), 0, 0);  // the top row is the buffer's last tw bytes
+    for (int x = 0; x < tw; ++x) EXPECT_EQ(t.px(x, 0), x < 4 ? s.px(x, 0) : 0xEE) << tw << " " << x;
+  }
+}
+
 // One screen as source and target: each group is read just before it is written, so a
 // later group reads what an earlier one wrote.
 TEST_F(Blocks, TilecopySameScreenOrder) {

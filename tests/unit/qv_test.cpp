@@ -373,6 +373,9 @@ TEST_F(QvLoad, MagicRangeTest) {
 
 TEST_F(QvLoad, BadFiles) {
   const Qv q{"QV00", 2, 2, {px({1, 2, 3, 4})}};
+  // A block one byte larger than the loader keeps in the module, all of it in the file.
+  Bytes large = with_size(q, (1 << 20) + 1);
+  large.resize((1 << 20) + 1, 0);
   struct Case {
     const char* what;
     Bytes file;
@@ -390,6 +393,7 @@ TEST_F(QvLoad, BadFiles) {
       {"size below the header", with_size(q, 8), 0, {}},
       {"size 0", with_size(q, 0), 0, {}},
       {"size beyond the file", with_size(q, 64 << 20), 0, {"......", ".12...", ".34...", "......"}},
+      {"size just above the module's buffer", large, 0, {"......", ".12...", ".34...", "......"}},
       {"size of 2 GiB", with_size(q, 0x80000000), -100, {}},
       {"size of 4 GiB - 1", with_size(q, 0xFFFFFFFF), -100, {}},
   };

@@ -28,6 +28,7 @@
 #include "sound/sound.h"
 #include "sound/wave.h"
 #include "stb_image_write.h"
+#include "support/fixtures.h"
 #include "support/screens.h"
 #include "support/sound_fixtures.h"
 #include "support/tempdir.h"
@@ -562,6 +563,19 @@ TEST_F(QvtoolFiles, InfoTellsWhatThePluginWouldDo) {
   Bytes qv = qvtool::encode_qv(image(4, 4, [](int, int) { return 1; }), {}, 0).block;
   qv[3] = '7';
   EXPECT_NE(qvtool::info_text("q.qv", qv, std::nullopt).find("draws nothing"), std::string::npos);
+  // A run one pixel longer than the image is cut, and said to be.
+  const std::string cut =
+      qvtool::info_text("r.qv", fixture::qv("QV00", 2, 2, {fixture::fill(3, 5)}), std::nullopt);
+  EXPECT_NE(cut.find("a run reaches past the last pixel"), std::string::npos) << cut;
+  // Behind other data, a "DPM2" whose data area ends a byte past the file is no archive: the
+  // search goes on to the one after it.
+  Bytes front(3, 0);
+  qvtool::put_text(front, "DPM2");
+  for (std::uint64_t v : {0, 32, 0}) qvtool::put_le(front, v, 4);
+  Bytes both = qvtool::make_dpmx({{"a.bin", {1, 2}}}, front, 40);
+  qvtool::set_le(both, 3 + 12, both.size() - 3 + 1, 4);
+  const std::string found = qvtool::info_text("p.dpm", both, std::nullopt);
+  EXPECT_NE(found.find("DPMX archive at byte 40"), std::string::npos) << found;
   EXPECT_THROW(qvtool::info_text("x", Bytes{'x', 'y', 'z', 'w', 0}, std::nullopt), qvtool::Error);
 }
 

@@ -393,3 +393,28 @@ TEST(ZoomKernel, CopiesMatchPlainLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target row that begins on the last byte of the source row it reads (two screens sharing
+// a buffer), or just after it: each pixel read just before it is written, as the plain loop.
+TEST(ZoomKernel, TargetRowOnTheSourceRowsLastByte) {
+  for (int sw : {8, 16, 40})
+    for (int outW : {sw, 2 * sw, sw / 2})
+      for (int gap : {-1, 0, 1}) {
+        Layout a;
+        a.kind = Layout::Overlapping;
+        a.sw = sw;
+        a.tw = 2 * sw + 8;
+        a.to = static_cast<std::size_t>(sw + gap);
+        a.one.resize(a.to + static_cast<std::size_t>(a.tw));
+        for (std::size_t i = 0; i < a.one.size(); ++i) a.one[i] = static_cast<std::uint8_t>(i + 1);
+        Layout b = a;
+        const Rect reg{0, 0, sw, 1};
+        zoom_copy_ref(a.source(), a.target(0, 0), reg, outW, 1, -1, -1);
+        zoom_copy(b.source(), b.target(0, 0), reg, outW, 1, -1, -1);
+        ASSERT_TRUE(a == b) << "width " << sw << " to " << outW << " gap " << gap;
+      }
+}
+
+}  // namespace

@@ -617,8 +617,12 @@ TEST_F(Sound, BankEntries) {
     Bytes bytes;
     std::int64_t number;
   };
+  // The word after the table names a record: a number equal to the count still reads nothing.
+  Bytes after = bank;
+  fixture::put_u32(after, 20, static_cast<std::uint32_t>(bank[12] | bank[13] << 8));
   const Case cases[] = {
       {"number equals count", bank, 3},
+      {"number equals count, a record after the table", after, 3},
       {"negative number", bank, -1},
       {"number past the table's end", with(4, 0x40000000), 0x3FFFFFFF},
       {"not QVWV", with(0, 0x56575650), 0},

@@ -18,12 +18,16 @@ struct Arena {
     for (auto& b : v) b = static_cast<std::uint8_t>(rnd(0, values - 1) * 37 % 256);
     return v;
   }
-  // A start for a range of `len` bytes in an arena of `size`, often right next to `near`.
+  // A start for a range of `len` bytes in an arena of `size`, often right next to `near`, or
+  // at the other end of a range as long from `near`: on, just before or just after the bytes
+  // at its far end, where the choice between a kernel's fast and ordered paths lies.
   int start(int size, int len, int near) {
     const int hi = size - len;
     if (hi <= 0) return 0;
-    if (rnd(0, 1) == 0) {
-      const int s = near + rnd(-40, 40);
+    const int how = rnd(0, 3);
+    if (how <= 1) {
+      const int s =
+          how == 0 ? near + rnd(-40, 40) : near + (rnd(0, 1) == 0 ? 1 : -1) * (len + rnd(-4, 1));
       if (s >= 0 && s <= hi) return s;
     }
     return rnd(0, hi);
