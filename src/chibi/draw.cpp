@@ -419,40 +419,44 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
   // with two steps whatever their length, so that a short item takes no branch on it, and
   // the next record is read at the link itself, so that the chain of links is one load a
   // record. The loop below takes over near the end of the data or of the records.
+  std::uint8_t* o = out;
+  std::uint8_t* const oEnd = out + words;
   for (;;) {
     const std::uint32_t ahead = link - static_cast<std::uint32_t>(pos);
     if (link < static_cast<std::uint32_t>(pos) || ahead % 4 != 0 ||
-        ahead >= static_cast<std::uint32_t>(words - at))
+        ahead >= static_cast<std::uint32_t>(oEnd - o))
       break;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(ahead);
     if (size - pos - n < 32) break;
-    store16(out + at, load16(buf + pos));
-    store16(out + at + 16, load16(buf + pos + 16));
+    const std::uint8_t* src = buf + pos;
+    store16(o, load16(src));
+    store16(o + 16, load16(src + 16));
     for (std::ptrdiff_t j = 32; j < n; j += 32) {
       VSK_SPAN_LOOP();
-      const __m128i a = load16(buf + pos + j);
-      const __m128i b = load16(buf + pos + j + 16);
-      store16(out + at + j, a);
-      store16(out + at + j + 16, b);
+      const __m128i a = load16(src + j);
+      const __m128i b = load16(src + j + 16);
+      store16(o + j, a);
+      store16(o + j + 16, b);
     }
-    at += n;
-    pos = static_cast<std::ptrdiff_t>(link);
-    const __m128i v = _mm_set1_epi32(static_cast<int>(load32(buf + pos)));
-    const std::uint32_t count = load32(buf + pos + 4);
-    link = load32(buf + pos + 8);
-    pos += 12;
-    const auto room = static_cast<std::uint32_t>(words - at) / 4;
+    o += n;
+    const std::uint8_t* rec = buf + link;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(load32(rec)));
+    const std::uint32_t count = load32(rec + 4);
+    pos = static_cast<std::ptrdiff_t>(link) + 12;
+    link = load32(rec + 8);
+    const auto room = static_cast<std::uint32_t>(oEnd - o) / 4;
     const std::ptrdiff_t k = 4 * static_cast<std::ptrdiff_t>(count < room ? count : room);
-    store16(out + at, v);
-    store16(out + at + 16, v);
+    store16(o, v);
+    store16(o + 16, v);
     for (std::ptrdiff_t j = 32; j < k; j += 32) {
       VSK_SPAN_LOOP();
-      store16(out + at + j, v);
-      store16(out + at + j + 16, v);
+      store16(o + j, v);
+      store16(o + j + 16, v);
     }
     if (count > room) return words;  // past the last word: the tail is not reached
-    at += k;
+    o += k;
   }
+  at = o - out;
   while (at < words) {
     if (static_cast<std::uint32_t>(pos) == link) {
       if (size - pos < 12) return at;
