@@ -422,10 +422,9 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
   std::uint8_t* o = out;
   std::uint8_t* const oEnd = out + words;
   for (;;) {
+    // A link behind pos wraps to a distance past the pixels.
     const std::uint32_t ahead = link - static_cast<std::uint32_t>(pos);
-    if (link < static_cast<std::uint32_t>(pos) || ahead % 4 != 0 ||
-        ahead >= static_cast<std::uint32_t>(oEnd - o))
-      break;
+    if (ahead % 4 != 0 || ahead >= static_cast<std::uint32_t>(oEnd - o)) break;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(ahead);
     if (size - pos - n < 32) break;
     const std::uint8_t* src = buf + pos;
