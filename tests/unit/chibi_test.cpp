@@ -316,16 +316,20 @@ TEST_F(Chibi, CompressRefusesWhatItCannotCode) {
 }
 
 TEST_F(Chibi, FailedShrinkKeepsTheCompressedSlot) {
-  // The second image ends in a run and two raw pixels: its last record lies well before the
-  // end of the buffer kept, and the pixels after it are drawn all the same.
+  // The others end in a run and raw pixels, so that their last record lies well before the
+  // end of the buffer kept: the pixels after it are drawn all the same, and the largest slot
+  // drawn through the stack buffer has its last run end just short of the pixels' end.
   Bytes endsInRun(54, 7);
   for (int i = 0; i < 20; ++i) endsInRun[i] = static_cast<std::uint8_t>(i * 5 + 1);
   endsInRun[52] = 200;
   endsInRun[53] = 201;
+  Bytes largest(8192, 9);
+  for (int i = 0; i < 8152; ++i) largest[i] = static_cast<std::uint8_t>(i % 251);
+  for (int i = 8188; i < 8192; ++i) largest[i] = static_cast<std::uint8_t>(i);
   struct Case {
     int w, h;
     Bytes plain;
-  } cases[] = {{16, 4, runny(64, 5)}, {9, 6, endsInRun}};
+  } cases[] = {{16, 4, runny(64, 5)}, {9, 6, endsInRun}, {128, 64, largest}};
   for (const Case& c : cases) {
     const std::int64_t pixels = std::int64_t{c.w} * c.h;
     make_slot(1, c.w, c.h, c.plain);
@@ -337,10 +341,12 @@ TEST_F(Chibi, FailedShrinkKeepsTheCompressedSlot) {
     EXPECT_EQ(slot(1).compressed, 1);
     EXPECT_EQ(slot(1).size, pixels + 4);  // still the plain buffer
     EXPECT_EQ(slot_bytes(1, -len), slot_bytes(2, -len));
-    TestScreen screen(20, 8);
+    const int sw = c.w + 4, sh = c.h + 2;
+    TestScreen screen(sw, sh);
     screen.at(2, 1);
     chibi_Put(screen.arg(), I(1), 0, 0);
-    EXPECT_EQ(screen.mem, model_put(Bytes(160, 0), 20, 8, 1, c.plain, c.w, c.h, 2, 1, kNoKey))
+    EXPECT_EQ(screen.mem,
+              model_put(Bytes(std::size_t(sw) * sh, 0), sw, sh, 1, c.plain, c.w, c.h, 2, 1, kNoKey))
         << c.w << "x" << c.h;
   }
 }
