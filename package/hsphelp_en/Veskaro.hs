@@ -1232,7 +1232,7 @@ slot : 0-2047
 %inst
 Replaces runs of 4 or more equal 4-pixel groups by run records, in place. A compressed slot is drawn with chibi_Put (opaque: colour 0 is drawn too) and cannot be drawn with chibi_PutM.
 
-Compress to save memory; leave a slot plain where drawing speed matters more. A compressed slot is decoded on every draw (nothing is kept decoded), so it draws slower than the plain slot, and it saves much only where a picture has long runs of one colour. Measured on a current PC: a 640x480 picture in broad bands of colour shrank from 307,200 to 36,656 bytes (an eighth) and took about 2 times as long to draw; a detailed 64x64 sprite shrank only from 4,096 to 3,380 bytes and took about 0.27 microseconds a draw instead of 0.05 (about 5 times as long).
+Compress to save memory; leave a slot plain where drawing speed matters more. A compressed slot is decoded on every draw (nothing is kept decoded), so it draws slower than the plain slot, and it saves much only where a picture has long runs of one colour. Measured on a current PC: a 640x480 picture in broad bands of colour shrank from 307,200 to 36,656 bytes (an eighth) and took about 2 times as long to draw; a detailed 64x64 sprite shrank only from 4,096 to 3,380 bytes and took about 0.18 microseconds a draw instead of 0.05 (about 3.5 times as long).
 
 stat is the compressed size in bytes, or 0 when nothing was compressed (empty, full-colour or already compressed slot).
 

@@ -408,10 +408,54 @@ constexpr std::ptrdiff_t kSmallSlot = 8192;  // pixels
 
 std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::ptrdiff_t pixels,
                             std::uint8_t* out) {
+  using span_detail::load16;
+  using span_detail::store16;
   const std::ptrdiff_t words = pixels & ~std::ptrdiff_t{3};
   std::uint32_t link = load32(buf);
   std::ptrdiff_t pos = 4;
   std::ptrdiff_t at = 0;
+  // While a run record lies ahead inside the pixels and 32 bytes of data after the literal
+  // words before it: each turn takes those words (often none), then the record. Both start
+  // with two steps whatever their length, so that a short item takes no branch on it, and
+  // the next record is read at the link itself, so that the chain of links is one load a
+  // record. The loop below takes over near the end of the data or of the records.
+  std::uint8_t* o = out;
+  std::uint8_t* const oEnd = out + words;
+  for (;;) {
+    // A link behind pos wraps to a distance past the pixels.
+    const std::uint32_t ahead = link - static_cast<std::uint32_t>(pos);
+    if (ahead % 4 != 0 || ahead >= static_cast<std::uint32_t>(oEnd - o)) break;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(ahead);
+    if (size - pos - n < 32) break;
+    const std::uint8_t* src = buf + pos;
+    store16(o, load16(src));
+    store16(o + 16, load16(src + 16));
+    for (std::ptrdiff_t j = 32; j < n; j += 32) {
+      VSK_SPAN_LOOP();
+      const __m128i a = load16(src + j);
+      const __m128i b = load16(src + j + 16);
+      store16(o + j, a);
+      store16(o + j + 16, b);
+    }
+    o += n;
+    const std::uint8_t* rec = buf + link;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(load32(rec)));
+    const std::uint32_t count = load32(rec + 4);
+    pos = static_cast<std::ptrdiff_t>(link) + 12;
+    link = load32(rec + 8);
+    const auto room = static_cast<std::uint32_t>(oEnd - o) / 4;
+    const std::ptrdiff_t k = 4 * static_cast<std::ptrdiff_t>(count < room ? count : room);
+    store16(o, v);
+    store16(o + 16, v);
+    for (std::ptrdiff_t j = 32; j < k; j += 32) {
+      VSK_SPAN_LOOP();
+      store16(o + j, v);
+      store16(o + j + 16, v);
+    }
+    if (count > room) return words;  // past the last word: the tail is not reached
+    o += k;
+  }
+  at = o - out;
   while (at < words) {
     if (static_cast<std::uint32_t>(pos) == link) {
       if (size - pos < 12) return at;
@@ -460,7 +504,7 @@ std::ptrdiff_t expand_small(const std::uint8_t* buf, std::ptrdiff_t size, std::p
 
 // The rows of a small slot that reach the destination, each where it reaches it.
 void expand_small_rows(const ChibiSlot& s, std::uint8_t* dst, const RowsOnBuffer& on) {
-  alignas(16) std::uint8_t rows[kSmallSlot + 16];
+  alignas(16) std::uint8_t rows[kSmallSlot + 32];
   const std::ptrdiff_t w = s.width;
   const std::ptrdiff_t pixels = w * s.height;
   const std::ptrdiff_t done =

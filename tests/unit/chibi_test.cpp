@@ -316,20 +316,39 @@ TEST_F(Chibi, CompressRefusesWhatItCannotCode) {
 }
 
 TEST_F(Chibi, FailedShrinkKeepsTheCompressedSlot) {
-  const Bytes plain = runny(64, 5);
-  make_slot(1, 16, 4, plain);
-  make_slot(2, 16, 4, plain);
-  const std::int32_t len = chibi_Compress(I(2), 0, 0, 0);
-  g_chibi_fail_alloc = 1;
-  EXPECT_EQ(chibi_Compress(I(1), 0, 0, 0), len);
-  ASSERT_NE(slot(1).data, nullptr);
-  EXPECT_EQ(slot(1).compressed, 1);
-  EXPECT_EQ(slot(1).size, 68);  // still the plain buffer
-  EXPECT_EQ(slot_bytes(1, -len), slot_bytes(2, -len));
-  TestScreen screen(20, 6);
-  screen.at(2, 1);
-  chibi_Put(screen.arg(), I(1), 0, 0);
-  EXPECT_EQ(screen.mem, model_put(Bytes(120, 0), 20, 6, 1, plain, 16, 4, 2, 1, kNoKey));
+  // The others end in a run and raw pixels, so that their last record lies well before the
+  // end of the buffer kept: the pixels after it are drawn all the same, and the largest slot
+  // drawn through the stack buffer has its last run end just short of the pixels' end.
+  Bytes endsInRun(54, 7);
+  for (int i = 0; i < 20; ++i) endsInRun[i] = static_cast<std::uint8_t>(i * 5 + 1);
+  endsInRun[52] = 200;
+  endsInRun[53] = 201;
+  Bytes largest(8192, 9);
+  for (int i = 0; i < 8152; ++i) largest[i] = static_cast<std::uint8_t>(i % 251);
+  for (int i = 8188; i < 8192; ++i) largest[i] = static_cast<std::uint8_t>(i);
+  struct Case {
+    int w, h;
+    Bytes plain;
+  } cases[] = {{16, 4, runny(64, 5)}, {9, 6, endsInRun}, {128, 64, largest}};
+  for (const Case& c : cases) {
+    const std::int64_t pixels = std::int64_t{c.w} * c.h;
+    make_slot(1, c.w, c.h, c.plain);
+    make_slot(2, c.w, c.h, c.plain);
+    const std::int32_t len = chibi_Compress(I(2), 0, 0, 0);
+    g_chibi_fail_alloc = 1;
+    EXPECT_EQ(chibi_Compress(I(1), 0, 0, 0), len);
+    ASSERT_NE(slot(1).data, nullptr);
+    EXPECT_EQ(slot(1).compressed, 1);
+    EXPECT_EQ(slot(1).size, pixels + 4);  // still the plain buffer
+    EXPECT_EQ(slot_bytes(1, -len), slot_bytes(2, -len));
+    const int sw = c.w + 4, sh = c.h + 2;
+    TestScreen screen(sw, sh);
+    screen.at(2, 1);
+    chibi_Put(screen.arg(), I(1), 0, 0);
+    EXPECT_EQ(screen.mem,
+              model_put(Bytes(std::size_t(sw) * sh, 0), sw, sh, 1, c.plain, c.w, c.h, 2, 1, kNoKey))
+        << c.w << "x" << c.h;
+  }
 }
 
 // ---- drawing ----
