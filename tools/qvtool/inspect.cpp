@@ -11,6 +11,8 @@
 #include "formats/qv.h"
 #include "formats/reader.h"
 #include "image_io.h"
+#include "picture.h"
+#include "quantize.h"
 #include "sound/wave.h"
 #include "writers.h"
 
@@ -490,14 +492,39 @@ std::uint32_t archive_start(const std::string& path, const Bytes& b,
   if (auto at = find_dpmx(b)) return *at;
   throw Error(path +
               ": no format qvtool knows (QV, QVX, DPMX, DPM2, masked wave, RIFF WAVE, "
-              "sound bank, PNG, BMP)");
+              "sound bank, PNG, BMP, TGA, JPEG, GIF)");
+}
+
+// What `palette` and `encode --palette` would do with a picture of their defaults.
+void describe_true_colour(std::ostringstream& o, const std::string& path, const Picture& pic) {
+  ColourCounts counts;
+  counts.add(pic, 128);
+  const std::size_t colours = counts.colours().size();
+  o << path << ": " << pic.kind << ", " << pic.width << " x " << pic.height << " pixels, "
+    << colours << (colours == 1 ? " colour, " : " colours, ");
+  if (counts.transparent() == 0) {
+    o << "no transparency\n";
+  } else {
+    o << counts.transparent() << " transparent pixels (alpha below 128)\n";
+  }
+  const PaletteRequest defaults;
+  const auto free = static_cast<std::size_t>(free_entries(defaults));
+  o << "  palette: " << (colours <= free ? "its colours fit in " : "reduced to ") << free
+    << " entries besides the key (index 0)" << (colours <= free ? ", each kept exactly\n" : "\n");
+  o << "  encode --palette: each opaque pixel becomes the nearest colour of the palette";
+  if (counts.transparent() > 0) {
+    o << ", each transparent one the key (index 0; --runs skip leaves the screen's pixel there)";
+  }
+  o << "\n";
 }
 
 }  // namespace
 
 std::string info_text(const std::string& path, const Bytes& b, std::optional<std::uint32_t> start) {
   std::ostringstream o;
-  const Kind kind = start ? Kind::kDpmx : kind_of(b);
+  Kind kind = start ? Kind::kDpmx : kind_of(b);
+  const bool tga = path.size() >= 4 && lower_ascii(path.substr(path.size() - 4)) == ".tga";
+  if (kind == Kind::kUnknown && (!picture_kind(b).empty() || tga)) kind = Kind::kImage;
   switch (kind) {
     case Kind::kQv:
       o << path << ": " << b.size() << " bytes\n";
@@ -514,9 +541,14 @@ std::string info_text(const std::string& path, const Bytes& b, std::optional<std
       describe_bank(o, path, b, false);
       break;
     case Kind::kImage: {
-      const PaletteImage img = read_palette_image(b, path);
-      o << path << ": palette image, " << img.pixels.width << " x " << img.pixels.height
-        << " pixels, " << img.palette.size() << " palette entries\n";
+      const Picture pic = read_picture(b, path);
+      if (pic.palette) {
+        const PaletteImage img = read_palette_image(b, path);
+        o << path << ": palette image, " << img.pixels.width << " x " << img.pixels.height
+          << " pixels, " << img.palette.size() << " palette entries\n";
+      } else {
+        describe_true_colour(o, path, pic);
+      }
       break;
     }
     case Kind::kDpmx:

@@ -44,8 +44,10 @@ std::vector<std::string> lines_of(const Bytes& f) {
   return out;
 }
 
-// Whole numbers 0-255 separated by spaces, tabs or commas; false when a field is anything else.
-bool numbers(const std::string& text, std::size_t count, std::vector<int>& out, std::string* rest) {
+// Whole numbers 0-`max` separated by spaces, tabs or commas; false when a field is anything
+// else.
+bool numbers(const std::string& text, std::size_t count, std::vector<int>& out, std::string* rest,
+             int max = 255) {
   out.clear();
   std::size_t i = 0;
   while (out.size() < count) {
@@ -54,7 +56,7 @@ bool numbers(const std::string& text, std::size_t count, std::vector<int>& out, 
     int v = 0;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
       v = v * 10 + (text[i++] - '0');
-      if (v > 255) return false;
+      if (v > max) return false;
     }
     out.push_back(v);
   }
@@ -73,10 +75,10 @@ void add_entry(std::vector<Rgb>& pal, const std::vector<int>& v, std::size_t at,
 std::vector<Rgb> read_jasc(const Bytes& f, const std::string& name) {
   const std::vector<std::string> l = lines_of(f);
   std::vector<int> v;
-  if (l.size() < 3 || l[1] != "0100" || !numbers(l[2], 1, v, nullptr)) {
+  if (l.size() < 3 || l[1] != "0100" || !numbers(l[2], 1, v, nullptr, 99999)) {
     throw Error(name + ": malformed JASC-PAL palette (no version or entry count)");
   }
-  const std::size_t count = static_cast<std::size_t>(std::stoi(l[2]));
+  const auto count = static_cast<std::size_t>(v[0]);
   if (count > kMaxPaletteEntries) throw Error(name + ": more than 256 palette entries");
   std::vector<Rgb> pal;
   for (std::size_t i = 0; i < count; ++i) {
@@ -118,7 +120,7 @@ std::vector<Rgb> read_include(const Bytes& f, const std::string& name) {
   for (std::size_t i = 0; i < l.size(); ++i) {
     const std::string t = l[i].substr(std::min(l[i].size(), l[i].find_first_not_of(" \t")));
     if (t.rfind("palette ", 0) != 0 && t.rfind("palette\t", 0) != 0) continue;
-    if (!numbers(t.substr(8), 4, v, nullptr)) {
+    if (!numbers(t.substr(8), 4, v, nullptr, 99999) || v[1] > 255 || v[2] > 255 || v[3] > 255) {
       throw Error(name + ": malformed palette line " + std::to_string(i + 1) +
                   " (want palette index, red, green, blue)");
     }
