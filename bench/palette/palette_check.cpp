@@ -7,7 +7,7 @@
 //     palette and `-remap +dither`;
 //  3. palette + mapping of a 1920 x 1080 picture against pngquant at its default speed.
 //
-//   vsk_palette_check [--quick] [--colours N] [--work DIR] [--art DIR]
+//   vsk_palette_check [--quick] [--colours N] [--only TEXT] [--work DIR] [--art DIR]
 #include <stb_image_write.h>
 #include <sys/wait.h>
 
@@ -104,9 +104,8 @@ bool ours(const std::string& png, const std::string& qv, const std::string& pal,
 }
 
 int per_picture(const std::vector<std::string>& pngs) {
-  int failures = 0, worse = 0, compared = 0, exactWanted = 0, exactGot = 0;
+  int failures = 0, worse = 0, compared = 0, exactWanted = 0, exactGot = 0, keyEntry = 0;
   Error oursAll, pqAll;
-  std::vector<std::pair<double, std::string>> worst;
   for (const std::string& png : pngs) {
     const Picture orig = load(png);
     std::uint64_t opaque = 0, transparent = 0;
@@ -155,13 +154,22 @@ int per_picture(const std::vector<std::string>& pngs) {
     ++compared;
     oursAll.add(e);
     pqAll.add(p);
-    if (e.mean() > p.mean() + 1e-9) {
-      ++worse;
-      worst.push_back({e.mean() - p.mean(), png});
-      std::printf("  worse %s: %.5f vs pngquant %.5f (%d colours)\n", png.c_str(), e.mean(),
-                  p.mean(), distinct);
+    if (e.mean() <= p.mean() + 1e-9) continue;
+    // An opaque picture: pngquant gives all N entries to its colours, qvtool N - 1 (entry 0
+    // is the key). Compared again at the same number of entries for opaque pixels.
+    if (transparent == 0 && run("pngquant --nofs --force --output " + q(w("pq.png")) + " " +
+                                std::to_string(g_colours - 1) + " " + q(png))) {
+      const Error p1 = error_of(orig, load(w("pq.png")));
+      std::printf(
+          "  key entry %s (%d colours, opaque): qvtool %.6f; pngquant %.6f at %d, %.6f "
+          "at %d\n",
+          png.c_str(), distinct, e.mean(), p.mean(), g_colours, p1.mean(), g_colours - 1);
+      ++keyEntry;
+      if (e.mean() <= p1.mean() + 1e-9) continue;
     }
-    (void)transparent;
+    ++worse;
+    std::printf("  worse %s: %.6f vs pngquant %.6f (%d colours)\n", png.c_str(), e.mean(), p.mean(),
+                distinct);
   }
   std::printf(
       "per picture, %d colours: %zu PNGs, %d compared with pngquant --nofs; mean OKLab "
@@ -317,6 +325,7 @@ int speed(const std::string& big, const char* what, int reps) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  std::string only;  // pictures and folders whose path holds this
   std::string art = "/usr/share/games/pingus";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -326,10 +335,13 @@ int main(int argc, char** argv) {
       g_colours = std::atoi(argv[++i]);
     } else if (a == "--work" && i + 1 < argc) {
       g_work = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else if (a == "--art" && i + 1 < argc) {
       art = argv[++i];
     } else {
-      std::cerr << "usage: vsk_palette_check [--quick] [--colours N] [--work DIR] [--art DIR]\n";
+      std::cerr << "usage: vsk_palette_check [--quick] [--colours N] [--only TEXT] [--work DIR] "
+                   "[--art DIR]\n";
       return 2;
     }
   }
@@ -345,7 +357,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> pngs;
     std::map<std::string, int> perFolder;
     for (const auto& e : fs::recursive_directory_iterator(art)) {
-      if (e.is_regular_file() && e.path().extension() == ".png") {
+      if (e.is_regular_file() && e.path().extension() == ".png" &&
+          e.path().string().find(only) != std::string::npos) {
         pngs.push_back(e.path().string());
         ++perFolder[e.path().parent_path().string()];
       }

@@ -1,5 +1,6 @@
 #include "inspect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "formats/qv.h"
 #include "formats/reader.h"
 #include "image_io.h"
+#include "palette_file.h"
 #include "picture.h"
 #include "quantize.h"
 #include "sound/wave.h"
@@ -474,6 +476,8 @@ Kind kind_of(const Bytes& b) {
   // "DPM2" lies inside the range the QV loaders accept: archives are told apart first.
   if (std::memcmp(b.data(), "DPMX", 4) == 0 || std::memcmp(b.data(), "DPM2", 4) == 0)
     return Kind::kDpmx;
+  // "GIF8" lies inside the loaders' range too.
+  if (!picture_kind(b).empty()) return Kind::kImage;
   if (vsk::qv_magic_in_range(magic)) return Kind::kQv;
   if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return Kind::kImage;
   if (b[0] == 'B' && b[1] == 'M') return Kind::kImage;
@@ -524,7 +528,17 @@ std::string info_text(const std::string& path, const Bytes& b, std::optional<std
   std::ostringstream o;
   Kind kind = start ? Kind::kDpmx : kind_of(b);
   const bool tga = path.size() >= 4 && lower_ascii(path.substr(path.size() - 4)) == ".tga";
-  if (kind == Kind::kUnknown && (!picture_kind(b).empty() || tga)) kind = Kind::kImage;
+  if (kind == Kind::kUnknown && tga) kind = Kind::kImage;
+  const std::string text(
+      b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 4096)));
+  const char* form = text.rfind("JASC-PAL", 0) == 0               ? "JASC-PAL palette"
+                     : text.rfind("GIMP Palette", 0) == 0         ? "GIMP palette"
+                     : text.find("#deffunc") != std::string::npos ? "palette include"
+                                                                  : nullptr;
+  if (kind == Kind::kUnknown && form != nullptr) {
+    o << path << ": " << form << ", " << read_palette_file(b, path).size() << " entries\n";
+    return o.str();
+  }
   switch (kind) {
     case Kind::kQv:
       o << path << ": " << b.size() << " bytes\n";

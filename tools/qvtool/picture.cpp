@@ -46,20 +46,26 @@ std::string picture_kind(const Bytes& f) {
   return "";  // TGA has no magic: only the decoder can tell
 }
 
-void check_picture_size(const Bytes& f, const std::string& name) {
-  std::int64_t w = 0, h = 0;
+bool picture_size(const Bytes& f, std::int64_t& w, std::int64_t& h) {
   int iw = 0, ih = 0, comp = 0;
   if (is_png(f) && f.size() >= 24) {
     // The header as stored: the library caps what it reports.
     w = get_be(&f[16]);
     h = get_be(&f[20]);
-  } else if (f.size() <= static_cast<std::size_t>(INT32_MAX) &&
-             stbi_info_from_memory(f.data(), static_cast<int>(f.size()), &iw, &ih, &comp) != 0) {
+    return true;
+  }
+  if (f.size() <= static_cast<std::size_t>(INT32_MAX) &&
+      stbi_info_from_memory(f.data(), static_cast<int>(f.size()), &iw, &ih, &comp) != 0) {
     w = iw;
     h = ih;
-  } else {
-    return;  // the decoder says what is wrong
+    return true;
   }
+  return false;
+}
+
+void check_picture_size(const Bytes& f, const std::string& name) {
+  std::int64_t w = 0, h = 0;
+  if (!picture_size(f, w, h)) return;  // the decoder says what is wrong
   if (w * h > kMaxPicturePixels) {
     throw Error(name + ": " + std::to_string(w) + " x " + std::to_string(h) +
                 " pixels, more than qvtool handles (" + std::to_string(kMaxPicturePixels) +

@@ -32,6 +32,9 @@ Picture read_picture(const Bytes& file, const std::string& name);
 // What the file is, from its first bytes ("" when it is no picture format the tool reads).
 std::string picture_kind(const Bytes& file);
 
+// The size a picture's header claims; false when no header gives one.
+bool picture_size(const Bytes& file, std::int64_t& width, std::int64_t& height);
+
 // Error unless the header's size is within kMaxPicturePixels; called before decoding.
 void check_picture_size(const Bytes& file, const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 #include <string>
 
@@ -105,12 +106,93 @@ std::vector<Point> points_of(const std::vector<std::pair<std::uint32_t, std::uin
   return pts;
 }
 
-// K-means over the points with the kept colours as centres that never move.
+// Many colours: the box of the largest error split in two until there are k.
+std::vector<Lab> split_boxes(std::vector<Point>& pts, std::size_t k) {
+  std::vector<Box> boxes{make_box(pts, 0, pts.size())};
+  while (boxes.size() < k) {
+    std::size_t pick = boxes.size();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].to - boxes[i].from < 2) continue;
+      if (pick == boxes.size() || boxes[i].sse > boxes[pick].sse) pick = i;
+    }
+    if (pick == boxes.size()) break;
+    const auto [a, b] = split(pts, boxes[pick]);
+    boxes[pick] = a;
+    boxes.push_back(b);
+  }
+  std::vector<Lab> centres;
+  for (const Box& box : boxes) {
+    Sums s;
+    for (std::size_t i = box.from; i < box.to; ++i) s.add(pts[i]);
+    centres.push_back(s.mean());
+  }
+  return centres;
+}
+
+// Few colours over the entries: merged pairwise, always the pair that adds the least squared
+// error (Ward), which keeps every colour that is far from the rest.
+std::vector<Lab> merge_closest(const std::vector<Point>& pts, std::size_t k) {
+  const std::size_t n = pts.size();
+  std::vector<Sums> c(n);
+  for (std::size_t i = 0; i < n; ++i) c[i].add(pts[i]);
+  std::vector<Lab> mean(n);
+  for (std::size_t i = 0; i < n; ++i) mean[i] = pts[i].lab;
+  std::vector<bool> alive(n, true);
+  auto cost = [&](std::size_t i, std::size_t j) {
+    return c[i].w * c[j].w / (c[i].w + c[j].w) * distance2(mean[i], mean[j]);
+  };
+  std::vector<double> best(n);
+  std::vector<std::size_t> partner(n);
+  auto find_partner = [&](std::size_t i) {
+    best[i] = -1;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i || !alive[j]) continue;
+      const double e = cost(i, j);
+      if (best[i] < 0 || e < best[i]) {
+        best[i] = e;
+        partner[i] = j;
+      }
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i) find_partner(i);
+  for (std::size_t left = n; left > k; --left) {
+    std::size_t a = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (alive[i] && best[i] >= 0 && (a == n || best[i] < best[a])) a = i;
+    }
+    const std::size_t b = partner[a];
+    Sums& sa = c[a];
+    const Sums& sb = c[b];
+    sa = {sa.w + sb.w, sa.l + sb.l, sa.a + sb.a, sa.b + sb.b, sa.sq + sb.sq};
+    mean[a] = sa.mean();
+    alive[b] = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!alive[i] || i == a) continue;
+      if (partner[i] == a || partner[i] == b) {
+        find_partner(i);
+      } else if (const double e = cost(i, a); e < best[i]) {
+        best[i] = e;
+        partner[i] = a;
+      }
+    }
+    find_partner(a);
+  }
+  std::vector<Lab> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (alive[i]) out.push_back(mean[i]);
+  }
+  return out;
+}
+
+// K-means over the points with the kept colours as centres that never move: first rounds
+// that lower the squared error, then rounds that move each centre towards the weighted
+// median of its points (Weiszfeld), which lowers the mean error itself.
 std::vector<Lab> refine(const std::vector<Point>& pts, std::vector<Lab> free,
                         const std::vector<Lab>& fixed) {
-  constexpr int kRounds = 8;
+  constexpr int kMeanRounds = 8, kMedianRounds = 6;
   const std::size_t nf = free.size();
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kMeanRounds + kMedianRounds; ++round) {
+    const bool median = round >= kMeanRounds;
     std::vector<Lab> all = free;
     all.insert(all.end(), fixed.begin(), fixed.end());
     const Nearest nearest(all, {});
@@ -119,12 +201,16 @@ std::vector<Lab> refine(const std::vector<Point>& pts, std::vector<Lab> free,
     std::size_t worstPoint = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
       const auto c = static_cast<std::size_t>(nearest.find(pts[i].lab));
-      const double e = pts[i].w * distance2(pts[i].lab, all[c]);
+      const double d2 = distance2(pts[i].lab, all[c]);
+      const double e = pts[i].w * d2;
       if (e > worst) {
         worst = e;
         worstPoint = i;
       }
-      if (c < nf) sums[c].add(pts[i]);
+      if (c >= nf) continue;
+      Point p = pts[i];
+      if (median) p.w /= std::max(std::sqrt(d2), 1e-4);
+      sums[c].add(p);
     }
     double moved = 0;
     bool reseeded = false;
@@ -138,7 +224,7 @@ std::vector<Lab> refine(const std::vector<Point>& pts, std::vector<Lab> free,
         reseeded = true;
       }
     }
-    if (!reseeded && moved < 1e-8) break;
+    if (!reseeded && moved < 1e-10 && !median) round = kMeanRounds - 1;
   }
   return free;
 }
@@ -238,25 +324,13 @@ PaletteResult make_palette(const ColourCounts& counts, const PaletteRequest& r) 
   }
 
   std::vector<Point> pts = points_of(wanted);
-  std::vector<Box> boxes{make_box(pts, 0, pts.size())};
-  while (boxes.size() < freeIndex.size()) {
-    std::size_t pick = boxes.size();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      if (boxes[i].to - boxes[i].from < 2) continue;
-      if (pick == boxes.size() || boxes[i].sse > boxes[pick].sse) pick = i;
-    }
-    if (pick == boxes.size()) break;
-    const auto [a, b] = split(pts, boxes[pick]);
-    boxes[pick] = a;
-    boxes.push_back(b);
-  }
   std::vector<Lab> centres;
-  for (const Box& box : boxes) {
-    Sums s;
-    for (std::size_t i = box.from; i < box.to; ++i) s.add(pts[i]);
-    centres.push_back(s.mean());
+  constexpr std::size_t kMergeLimit = 16384;
+  if (pts.size() <= kMergeLimit) {
+    centres = refine(pts, merge_closest(pts, freeIndex.size()), fixed);
+  } else {
+    centres = refine(pts, split_boxes(pts, freeIndex.size()), fixed);
   }
-  centres = refine(pts, centres, fixed);
   for (std::size_t i = 0; i < centres.size(); ++i) {
     out.palette[static_cast<std::size_t>(freeIndex[i])] = to_rgb(centres[i]);
   }
