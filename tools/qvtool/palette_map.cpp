@@ -71,12 +71,11 @@ IndexImage map_picture(const Picture& p, const std::vector<Rgb>& palette, const 
       out.index[i] = static_cast<std::uint8_t>(k);
       const Lab got = lab[static_cast<std::size_t>(k)];
       const Lab e{want.l - got.l, want.a - got.a, want.b - got.b};
-      // Ahead in this row, then behind, below and ahead in the next; transparent pixels
-      // take none.
+      // Ahead in this row, then behind, below and ahead in the next. What lands on a
+      // transparent pixel is dropped there: those pixels are skipped above.
       auto give = [&](std::vector<Lab>& row, std::ptrdiff_t dx, std::size_t yy, float f) {
         const std::ptrdiff_t xx = static_cast<std::ptrdiff_t>(x) + (back ? -dx : dx);
         if (xx < 0 || xx >= static_cast<std::ptrdiff_t>(w) || yy >= h) return;
-        if (!opaque(yy * w + static_cast<std::size_t>(xx))) return;
         Lab& t = row[static_cast<std::size_t>(xx) + 1];
         t = {t.l + e.l * f, t.a + e.a * f, t.b + e.b * f};
       };
