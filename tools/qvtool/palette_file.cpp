@@ -158,8 +158,8 @@ std::vector<Rgb> read_palette_file(const Bytes& f, const std::string& name) {
     pal = read_include(f, name);
   } else {
     throw Error(name +
-                ": not a palette (a palette PNG or BMP, JASC-PAL, GIMP palette or qvtool's "
-                "include)");
+                ": not a palette: not a PNG or BMP image, a JASC-PAL or GIMP palette, or qvtool's "
+                "include");
   }
   if (pal.empty()) throw Error(name + ": the palette has no entries");
   return pal;

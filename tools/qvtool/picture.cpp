@@ -30,6 +30,42 @@ std::string png_kind(const Bytes& f) {
          (type == 3 ? " per pixel" : " per channel");
 }
 
+// The decoder of this library version writes past its tables when a JPEG's Huffman table
+// claims more than 256 codes; such files are refused before it sees them. The marker walk
+// follows every segment, also those between the scans of a progressive file.
+bool jpeg_tables_fit(const Bytes& f) {
+  std::size_t pos = 2;
+  while (pos + 4 <= f.size()) {
+    if (f[pos] != 0xFF) {
+      ++pos;  // entropy-coded data (or junk the decoder will refuse)
+      continue;
+    }
+    const std::uint8_t m = f[pos + 1];
+    if (m == 0xFF) {
+      ++pos;  // fill byte
+      continue;
+    }
+    if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+      pos += 2;  // stuffed byte, or a marker without a length
+      continue;
+    }
+    if (m == 0xD9) break;
+    const std::size_t len = (std::size_t{f[pos + 2]} << 8) | f[pos + 3];
+    if (len < 2) return true;  // the decoder refuses it
+    const std::size_t end = std::min(f.size(), pos + 2 + len);
+    if (m == 0xC4) {
+      for (std::size_t t = pos + 4; t + 17 <= end;) {
+        std::size_t codes = 0;
+        for (std::size_t i = 1; i <= 16; ++i) codes += f[t + i];
+        if (codes > 256) return false;
+        t += 17 + codes;
+      }
+    }
+    pos += 2 + len;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string picture_kind(const Bytes& f) {
@@ -38,7 +74,7 @@ std::string picture_kind(const Bytes& f) {
     const std::uint32_t bpp = get_le(&f[28], 2);
     return "BMP, " + std::to_string(bpp) + " bits per pixel";
   }
-  if (f.size() >= 3 && f[0] == 0xFF && f[1] == 0xD8 && f[2] == 0xFF) return "JPEG";
+  if (f.size() >= 2 && f[0] == 0xFF && f[1] == 0xD8) return "JPEG";  // what the decoder tests
   if (f.size() >= 6 &&
       (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0)) {
     return "GIF";
@@ -81,6 +117,9 @@ Picture read_picture(const Bytes& f, const std::string& name) {
   p.palette = p.kind.rfind("palette PNG", 0) == 0 ||
               (p.kind.rfind("BMP", 0) == 0 && f.size() >= 30 && get_le(&f[28], 2) <= 8);
   check_picture_size(f, name);
+  if (p.kind == "JPEG" && !jpeg_tables_fit(f)) {
+    throw Error(name + ": corrupt JPEG (a Huffman table of more than 256 codes)");
+  }
   const int len = static_cast<int>(f.size());
   int w = 0, h = 0, comp = 0;
   const bool wide = stbi_is_16_bit_from_memory(f.data(), len) != 0;
