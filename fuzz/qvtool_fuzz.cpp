@@ -55,7 +55,7 @@ void round_trip(const qvtool::Bytes& in) {
 // for it, both ways of mapping.
 void picture_and_palette(const qvtool::Bytes& in) {
   std::int64_t w = 0, h = 0;
-  if (qvtool::picture_size(in, w, h) && w * h > 4096) return;
+  if (qvtool::picture_size(in, w, h) && (w > 4096 || h > 4096 || w * h > 4096)) return;
   quietly([&] {
     const qvtool::Picture p = qvtool::read_picture(in, "f");
     qvtool::ColourCounts counts;

@@ -263,23 +263,24 @@ TEST(QvtoolPictures, OtherFormatsReadBackToTheirPixels) {
 
 TEST(QvtoolPictures, HugePictureIsRefusedFromItsHeader) {
   // 30000 x 30000 would need 3.6 GB as RGBA; the files hold nothing past the header.
-  auto huge = [](int type) {
+  auto huge = [](int type, std::uint32_t side = 30000) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
-    be32(ihdr, 30000);
-    be32(ihdr, 30000);
+    be32(ihdr, side);
+    be32(ihdr, side);
     for (int v : {8, type, 0, 0, 0}) ihdr.push_back(static_cast<std::uint8_t>(v));
     chunk(png, "IHDR", ihdr);
     if (type == 3) chunk(png, "PLTE", {1, 2, 3});
     chunk(png, "IEND", {});
     return png;
   };
-  auto refused = [](void (*read)(const Bytes&), const Bytes& png) {
+  auto refused = [](void (*read)(const Bytes&), const Bytes& png,
+                    const char* size = "30000 x 30000") {
     try {
       read(png);
       ADD_FAILURE() << "accepted";
     } catch (const qvtool::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("30000 x 30000 pixels, more than qvtool handles"),
+      EXPECT_NE(std::string(e.what()).find(std::string(size) + " pixels, more than qvtool handles"),
                 std::string::npos)
           << e.what();
     }
@@ -287,6 +288,7 @@ TEST(QvtoolPictures, HugePictureIsRefusedFromItsHeader) {
   auto picture = +[](const Bytes& b) { qvtool::read_picture(b, "huge.png"); };
   refused(picture, huge(6));
   refused(picture, huge(3));
+  refused(picture, huge(6, 0xDBDBDBDB), "3688618971 x 3688618971");  // the product needs 64 bits
   refused(
       +[](const Bytes& b) { qvtool::read_palette_image(b, "huge.png"); }, huge(3));
 }
@@ -512,6 +514,7 @@ TEST_F(QvtoolPaletteCli, PaletteThenEncodeManyThenDecode) {
               0);
     EXPECT_EQ(qvtool::read_file("a.qv"), qvtool::read_file("out/a.qv")) << form;
   }
+  EXPECT_EQ(qvtool_run("palette --help").status, 0);
   r = qvtool_run("info art/a.png grey.png");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("art/a.png: RGBA PNG, 8 bits per channel, 30 x 20 pixels"),

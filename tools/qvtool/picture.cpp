@@ -102,7 +102,8 @@ bool picture_size(const Bytes& f, std::int64_t& w, std::int64_t& h) {
 void check_picture_size(const Bytes& f, const std::string& name) {
   std::int64_t w = 0, h = 0;
   if (!picture_size(f, w, h)) return;  // the decoder says what is wrong
-  if (w * h > kMaxPicturePixels) {
+  // Each side may be up to 2^32 - 1: divided, not multiplied.
+  if (w > 0 && h > kMaxPicturePixels / w) {
     throw Error(name + ": " + std::to_string(w) + " x " + std::to_string(h) +
                 " pixels, more than qvtool handles (" + std::to_string(kMaxPicturePixels) +
                 " pixels)");

@@ -325,7 +325,7 @@ PaletteResult make_palette(const ColourCounts& counts, const PaletteRequest& r) 
 
   std::vector<Point> pts = points_of(wanted);
   std::vector<Lab> centres;
-  constexpr std::size_t kMergeLimit = 16384;
+  constexpr std::size_t kMergeLimit = 4096;
   if (pts.size() <= kMergeLimit) {
     centres = refine(pts, merge_closest(pts, freeIndex.size()), fixed);
   } else {
