@@ -259,6 +259,19 @@ TEST(QvtoolPictures, OtherFormatsReadBackToTheirPixels) {
   const Picture j = qvtool::read_picture(jpg, "t.jpg");
   EXPECT_EQ(j.kind, "JPEG");
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(j.px[100][c], flat.px[100][c], 3);
+
+  // A Huffman table of 510 codes: the image library would write past its tables.
+  Bytes dht = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+  dht.resize(dht.size() + 14, 0);
+  dht.insert(dht.end(), {0xFF, 0xFF, 0xFF, 0xD9});
+  try {
+    qvtool::read_picture(dht, "bad.jpg");
+    ADD_FAILURE() << "accepted";
+  } catch (const qvtool::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.jpg: corrupt JPEG (a Huffman table"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(QvtoolPictures, HugePictureIsRefusedFromItsHeader) {

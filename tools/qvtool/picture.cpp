@@ -84,6 +84,7 @@ std::string picture_kind(const Bytes& f) {
 
 bool picture_size(const Bytes& f, std::int64_t& w, std::int64_t& h) {
   int iw = 0, ih = 0, comp = 0;
+  if (picture_kind(f) == "JPEG" && !jpeg_tables_fit(f)) return false;  // its header walk too
   if (is_png(f) && f.size() >= 24) {
     // The header as stored: the library caps what it reports.
     w = get_be(&f[16]);
@@ -117,10 +118,10 @@ Picture read_picture(const Bytes& f, const std::string& name) {
   if (!known) p.kind = "TGA";
   p.palette = p.kind.rfind("palette PNG", 0) == 0 ||
               (p.kind.rfind("BMP", 0) == 0 && f.size() >= 30 && get_le(&f[28], 2) <= 8);
-  check_picture_size(f, name);
   if (p.kind == "JPEG" && !jpeg_tables_fit(f)) {
     throw Error(name + ": corrupt JPEG (a Huffman table of more than 256 codes)");
   }
+  check_picture_size(f, name);
   const int len = static_cast<int>(f.size());
   int w = 0, h = 0, comp = 0;
   const bool wide = stbi_is_16_bit_from_memory(f.data(), len) != 0;
