@@ -137,6 +137,7 @@ Picture read_picture(const Bytes& f, const std::string& name) {
   p.width = w;
   p.height = h;
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (n == 0) throw Error(name + ": the picture has no pixels");
   p.px.resize(n);
   if (wide) {
     const auto* s = static_cast<const std::uint16_t*>(data.get());
