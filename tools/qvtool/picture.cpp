@@ -52,13 +52,17 @@ bool jpeg_tables_fit(const Bytes& f) {
     if (m == 0xD9) break;
     const std::size_t len = (std::size_t{f[pos + 2]} << 8) | f[pos + 3];
     if (len < 2) return true;  // the decoder refuses it
-    const std::size_t end = std::min(f.size(), pos + 2 + len);
     if (m == 0xC4) {
-      for (std::size_t t = pos + 4; t + 17 <= end;) {
+      // As the decoder reads it: tables while the length lasts, each one's counts taken
+      // from the stream wherever they lie (zeros past the end of the file).
+      auto at = [&](std::size_t i) -> std::size_t { return i < f.size() ? f[i] : 0; };
+      std::ptrdiff_t left = static_cast<std::ptrdiff_t>(len) - 2;
+      for (std::size_t t = pos + 4; left > 0;) {
         std::size_t codes = 0;
-        for (std::size_t i = 1; i <= 16; ++i) codes += f[t + i];
+        for (std::size_t i = 1; i <= 16; ++i) codes += at(t + i);
         if (codes > 256) return false;
         t += 17 + codes;
+        left -= static_cast<std::ptrdiff_t>(17 + codes);
       }
     }
     pos += 2 + len;
