@@ -264,13 +264,17 @@ TEST(QvtoolPictures, OtherFormatsReadBackToTheirPixels) {
   Bytes dht = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
   dht.resize(dht.size() + 14, 0);
   dht.insert(dht.end(), {0xFF, 0xFF, 0xFF, 0xD9});
-  try {
-    qvtool::read_picture(dht, "bad.jpg");
-    ADD_FAILURE() << "accepted";
-  } catch (const qvtool::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("bad.jpg: corrupt JPEG (a Huffman table"),
-              std::string::npos)
-        << e.what();
+  Bytes filled = dht;  // the decoder skips 0xFF bytes before the start marker
+  filled.insert(filled.begin(), 3, 0xFF);
+  for (const Bytes& bad : {dht, filled}) {
+    try {
+      qvtool::read_picture(bad, "bad.jpg");
+      ADD_FAILURE() << "accepted";
+    } catch (const qvtool::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("bad.jpg: corrupt JPEG (a Huffman table"),
+                std::string::npos)
+          << e.what();
+    }
   }
 }
 

@@ -30,11 +30,19 @@ std::string png_kind(const Bytes& f) {
          (type == 3 ? " per pixel" : " per channel");
 }
 
+// Where a JPEG's first marker ends, 0 for none: the decoder takes any number of 0xFF fill
+// bytes before the start-of-image marker.
+std::size_t jpeg_start(const Bytes& f) {
+  std::size_t i = 0;
+  while (i < f.size() && f[i] == 0xFF) ++i;
+  return i > 0 && i < f.size() && f[i] == 0xD8 ? i + 1 : 0;
+}
+
 // The decoder of this library version writes past its tables when a JPEG's Huffman table
 // claims more than 256 codes; such files are refused before it sees them. The marker walk
 // follows every segment, also those between the scans of a progressive file.
 bool jpeg_tables_fit(const Bytes& f) {
-  std::size_t pos = 2;
+  std::size_t pos = jpeg_start(f);
   while (pos + 4 <= f.size()) {
     if (f[pos] != 0xFF) {
       ++pos;  // entropy-coded data (or junk the decoder will refuse)
@@ -78,7 +86,7 @@ std::string picture_kind(const Bytes& f) {
     const std::uint32_t bpp = get_le(&f[28], 2);
     return "BMP, " + std::to_string(bpp) + " bits per pixel";
   }
-  if (f.size() >= 2 && f[0] == 0xFF && f[1] == 0xD8) return "JPEG";  // what the decoder tests
+  if (jpeg_start(f) != 0) return "JPEG";
   if (f.size() >= 6 &&
       (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0)) {
     return "GIF";
