@@ -56,6 +56,12 @@ void round_trip(const qvtool::Bytes& in) {
 void picture_and_palette(const qvtool::Bytes& in) {
   std::int64_t w = 0, h = 0;
   if (qvtool::picture_size(in, w, h) && (w > 4096 || h > 4096 || w * h > 4096)) return;
+  // A palette BMP is read with its header mended, which the size test above may refuse.
+  if (in.size() >= 26 && in[0] == 'B' && in[1] == 'M') {
+    const std::int64_t bw = std::int32_t(qvtool::get_le(&in[18], 4));
+    const std::int64_t bh = std::int32_t(qvtool::get_le(&in[22], 4));
+    if (bw * bh > 4096 || bw * bh < -4096) return;
+  }
   quietly([&] {
     const qvtool::Picture p = qvtool::read_picture(in, "f");
     qvtool::ColourCounts counts;

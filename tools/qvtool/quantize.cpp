@@ -189,7 +189,7 @@ std::vector<Lab> merge_closest(const std::vector<Point>& pts, std::size_t k) {
 // median of its points (Weiszfeld), which lowers the mean error itself.
 std::vector<Lab> refine(const std::vector<Point>& pts, std::vector<Lab> free,
                         const std::vector<Lab>& fixed) {
-  constexpr int kMeanRounds = 8, kMedianRounds = 6;
+  constexpr int kMeanRounds = 12, kMedianRounds = 20;
   const std::size_t nf = free.size();
   for (int round = 0; round < kMeanRounds + kMedianRounds; ++round) {
     const bool median = round >= kMeanRounds;
@@ -227,6 +227,18 @@ std::vector<Lab> refine(const std::vector<Point>& pts, std::vector<Lab> free,
     if (!reseeded && moved < 1e-10 && !median) round = kMeanRounds - 1;
   }
   return free;
+}
+
+double mean_error(const std::vector<Point>& pts, std::vector<Lab> centres,
+                  const std::vector<Lab>& fixed) {
+  centres.insert(centres.end(), fixed.begin(), fixed.end());
+  const Nearest nearest(centres, {});
+  double sum = 0;
+  for (const Point& p : pts) {
+    sum +=
+        p.w * std::sqrt(distance2(p.lab, centres[static_cast<std::size_t>(nearest.find(p.lab))]));
+  }
+  return sum;
 }
 
 }  // namespace
@@ -326,10 +338,11 @@ PaletteResult make_palette(const ColourCounts& counts, const PaletteRequest& r) 
   std::vector<Point> pts = points_of(wanted);
   std::vector<Lab> centres;
   constexpr std::size_t kMergeLimit = 4096;
+  centres = refine(pts, split_boxes(pts, freeIndex.size()), fixed);
   if (pts.size() <= kMergeLimit) {
-    centres = refine(pts, merge_closest(pts, freeIndex.size()), fixed);
-  } else {
-    centres = refine(pts, split_boxes(pts, freeIndex.size()), fixed);
+    // Few enough for the pairwise merge too: the start that ends with the smaller error wins.
+    std::vector<Lab> merged = refine(pts, merge_closest(pts, freeIndex.size()), fixed);
+    if (mean_error(pts, merged, fixed) <= mean_error(pts, centres, fixed)) centres = merged;
   }
   for (std::size_t i = 0; i < centres.size(); ++i) {
     out.palette[static_cast<std::size_t>(freeIndex[i])] = to_rgb(centres[i]);
