@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "picture.h"
+
 namespace qvtool {
 namespace {
 
@@ -44,6 +46,7 @@ struct StbPixels {
 // The file's pixels as RGB; after the palette has been swapped for the identity ramp, red is
 // the index. The library does all the decoding (filters, interlace, bit depths, padding).
 IndexImage indexes_via_stb(const Bytes& file, const std::string& name) {
+  check_picture_size(file, name);
   StbPixels px;
   int comp = 0;
   px.rgb.reset(
@@ -107,7 +110,7 @@ PaletteImage read_png(const Bytes& f, const std::string& name) {
   if (colourType != 3) {
     if (colourType < 0) throw Error(name + ": corrupt PNG (no image header)");
     throw Error(name + ": not a palette image (a " + png_colour_type(colourType) +
-                " PNG); save it with an 8-bit palette");
+                " PNG); save it with an 8-bit palette, or map it by colour with --palette");
   }
   return {indexes_via_stb(patched, name), palette};
 }
@@ -120,8 +123,9 @@ PaletteImage read_bmp(const Bytes& f, const std::string& name) {
   if (hsz < 40 || hsz > f.size() - 14) throw Error(name + ": corrupt BMP (bad header size)");
   const std::uint32_t bpp = get_le(&f[28], 2);
   if (bpp > 8) {
-    throw Error(name + ": not a palette image (a BMP of " + std::to_string(bpp) +
-                " bits per pixel); save it with an 8-bit palette");
+    throw Error(
+        name + ": not a palette image (a BMP of " + std::to_string(bpp) +
+        " bits per pixel); save it with an 8-bit palette, or map it by colour with --palette");
   }
   const std::size_t table = 14 + hsz;
   if (offset < table || offset > f.size()) throw Error(name + ": corrupt BMP (bad pixel offset)");

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "bytes.h"
+#include "colour.h"
 #include "encode.h"
 
 namespace qvtool {
-
-using Rgb = std::array<std::uint8_t, 3>;
 
 struct PaletteImage {
   IndexImage pixels;

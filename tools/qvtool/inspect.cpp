@@ -1,5 +1,6 @@
 #include "inspect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -11,7 +12,10 @@
 #include "formats/qv.h"
 #include "formats/reader.h"
 #include "image_io.h"
+#include "palette_file.h"
+#include "picture.h"
 #include "platform/platform.h"
+#include "quantize.h"
 #include "sound/wave.h"
 #include "writers.h"
 
@@ -481,6 +485,8 @@ Kind kind_of(const Bytes& b) {
   // "DPM2" lies inside the range the QV loaders accept: archives are told apart first.
   if (std::memcmp(b.data(), "DPMX", 4) == 0 || std::memcmp(b.data(), "DPM2", 4) == 0)
     return Kind::kDpmx;
+  // "GIF8" lies inside the loaders' range too.
+  if (!picture_kind(b).empty()) return Kind::kImage;
   if (vsk::qv_magic_in_range(magic)) return Kind::kQv;
   if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return Kind::kImage;
   if (b[0] == 'B' && b[1] == 'M') return Kind::kImage;
@@ -499,14 +505,49 @@ std::uint32_t archive_start(const std::string& path, const Bytes& b,
   if (auto at = find_dpmx(b)) return *at;
   throw Error(path +
               ": no format qvtool knows (QV, QVX, DPMX, DPM2, masked wave, RIFF WAVE, "
-              "sound bank, PNG, BMP)");
+              "sound bank, PNG, BMP, TGA, JPEG, GIF)");
+}
+
+// What `palette` and `encode --palette` would do with a picture of their defaults.
+void describe_true_colour(std::ostringstream& o, const std::string& path, const Picture& pic) {
+  ColourCounts counts;
+  counts.add(pic, 128);
+  const std::size_t colours = counts.colours().size();
+  o << path << ": " << pic.kind << ", " << pic.width << " x " << pic.height << " pixels, "
+    << colours << (colours == 1 ? " colour, " : " colours, ");
+  if (counts.transparent() == 0) {
+    o << "no transparency\n";
+  } else {
+    o << counts.transparent() << " transparent pixels (alpha below 128)\n";
+  }
+  const PaletteRequest defaults;
+  const auto free = static_cast<std::size_t>(free_entries(defaults));
+  o << "  palette: " << (colours <= free ? "its colours fit in " : "reduced to ") << free
+    << " entries besides the key (index 0)" << (colours <= free ? ", each kept exactly\n" : "\n");
+  o << "  encode --palette: each opaque pixel becomes the nearest colour of the palette";
+  if (counts.transparent() > 0) {
+    o << ", each transparent one the key (index 0; --runs skip leaves the screen's pixel there)";
+  }
+  o << "\n";
 }
 
 }  // namespace
 
 std::string info_text(const std::string& path, const Bytes& b, std::optional<std::uint32_t> start) {
   std::ostringstream o;
-  const Kind kind = start ? Kind::kDpmx : kind_of(b);
+  Kind kind = start ? Kind::kDpmx : kind_of(b);
+  const bool tga = path.size() >= 4 && lower_ascii(path.substr(path.size() - 4)) == ".tga";
+  if (kind == Kind::kUnknown && tga) kind = Kind::kImage;
+  const std::string text(
+      b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 4096)));
+  const char* form = text.rfind("JASC-PAL", 0) == 0               ? "JASC-PAL palette"
+                     : text.rfind("GIMP Palette", 0) == 0         ? "GIMP palette"
+                     : text.find("#deffunc") != std::string::npos ? "palette include"
+                                                                  : nullptr;
+  if (kind == Kind::kUnknown && form != nullptr) {
+    o << path << ": " << form << ", " << read_palette_file(b, path).size() << " entries\n";
+    return o.str();
+  }
   switch (kind) {
     case Kind::kQv:
       o << path << ": " << b.size() << " bytes\n";
@@ -523,9 +564,14 @@ std::string info_text(const std::string& path, const Bytes& b, std::optional<std
       describe_bank(o, path, b, false);
       break;
     case Kind::kImage: {
-      const PaletteImage img = read_palette_image(b, path);
-      o << path << ": palette image, " << img.pixels.width << " x " << img.pixels.height
-        << " pixels, " << img.palette.size() << " palette entries\n";
+      const Picture pic = read_picture(b, path);
+      if (pic.palette) {
+        const PaletteImage img = read_palette_image(b, path);
+        o << path << ": palette image, " << img.pixels.width << " x " << img.pixels.height
+          << " pixels, " << img.palette.size() << " palette entries\n";
+      } else {
+        describe_true_colour(o, path, pic);
+      }
       break;
     }
     case Kind::kDpmx:

@@ -1,7 +1,10 @@
-// The stb image implementations, PNG and BMP only, read and written in memory.
+// The stb image implementations: PNG, BMP, TGA, JPEG and GIF read, PNG written, in memory.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #define STB_IMAGE_WRITE_IMPLEMENTATION
