@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -218,41 +219,58 @@ bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::si
   return true;
 }
 
+namespace {
+
+// The descriptor is kept as handle_ - 1, so that a null handle is a closed file. A descriptor
+// and pread rather than a stream: one call per read, and no buffer to allocate per open.
+int descriptor(void* handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)) - 1;
+}
+
+}  // namespace
+
 // The file system's names are UTF-8: a name in the ANSI code page that does not open as
 // given opens by its UTF-8 form, as the ANSI functions on Windows convert it.
 bool InputFile::open(const char* name) {
   close();
   if (name == nullptr) return false;
-  handle_ = std::fopen(name, "rb");
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   char utf8[4096];
-  if (handle_ == nullptr && !ascii_only(name) &&
+  if (fd < 0 && !ascii_only(name) &&
       convert_name(g_controls.codePage, kUtf8, name, utf8, sizeof utf8))
-    handle_ = std::fopen(utf8, "rb");
+    fd = ::open(utf8, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
   return handle_ != nullptr;
 }
 
 void InputFile::close() {
-  if (handle_ != nullptr) std::fclose(static_cast<std::FILE*>(handle_));
+  if (handle_ != nullptr) ::close(descriptor(handle_));
   handle_ = nullptr;
 }
 
 std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
-  auto* f = static_cast<std::FILE*>(handle_);
-  if (f == nullptr || pos < 0 || n <= 0 || std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0)
-    return 0;
+  if (handle_ == nullptr || pos < 0 || n <= 0) return 0;
+  const int fd = descriptor(handle_);
   struct stat st;
-  if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fileno(f), &st) == 0 &&
+  if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fd, &st) == 0 &&
       st.st_dev == g_controls.fault_dev && st.st_ino == g_controls.fault_ino)
     return -1;
-  const std::size_t got = std::fread(dst, 1, static_cast<std::size_t>(n), f);
-  if (got < static_cast<std::size_t>(n) && std::ferror(f)) return -1;
-  return static_cast<std::int64_t>(got);
+  // Short only at the end of the file, as a stream's read is.
+  std::int64_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, static_cast<char*>(dst) + got, static_cast<std::size_t>(n - got),
+                            static_cast<off_t>(pos + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
 }
 
 std::int64_t InputFile::length() {
-  auto* f = static_cast<std::FILE*>(handle_);
-  if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) return -1;
-  const long n = std::ftell(f);
+  if (handle_ == nullptr) return -1;
+  const off_t n = lseek(descriptor(handle_), 0, SEEK_END);
   return n < 0 ? -1 : std::int64_t{n};
 }
 
