@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 #include "platform/native/controls.h"
@@ -75,6 +77,35 @@ const char* iconv_name(unsigned cp) {
     default:
       return nullptr;
   }
+}
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs far more than a name's conversion: each pair of the code pages
+// above opens one, kept for the process's life (6 x 6 pairs at most).
+struct Converters {
+  std::mutex lock;
+  struct Pair {
+    unsigned from = 0, to = 0;
+    iconv_t cd = kNoConverter;
+  };
+  Pair pairs[36];
+  int used = 0;
+};
+Converters g_converters;
+
+// The converter from one code page to another (the lock held); kNoConverter when there is none.
+iconv_t converter(unsigned from, unsigned to) {
+  Converters& c = g_converters;
+  for (int i = 0; i < c.used; ++i)
+    if (c.pairs[i].from == from && c.pairs[i].to == to) return c.pairs[i].cd;
+  const char* f = iconv_name(from);
+  const char* t = iconv_name(to);
+  if (f == nullptr || t == nullptr || c.used == static_cast<int>(std::size(c.pairs)))
+    return kNoConverter;
+  const iconv_t cd = iconv_open(t, f);
+  if (cd != kNoConverter) c.pairs[c.used++] = {from, to, cd};
+  return cd;
 }
 
 bool ascii_only(const char* s) {
@@ -202,18 +233,17 @@ bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::si
     std::memcpy(out, in, len + 1);
     return true;
   }
-  const char* f = iconv_name(from);
-  const char* t = iconv_name(to);
-  if (f == nullptr || t == nullptr || size == 0) return false;
-  iconv_t cd = iconv_open(t, f);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (size == 0) return false;
+  const std::lock_guard<std::mutex> hold(g_converters.lock);
+  iconv_t cd = converter(from, to);
+  if (cd == kNoConverter) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   char* src = const_cast<char*>(in);
   std::size_t srcLeft = len;
   char* dst = out;
   std::size_t dstLeft = size - 1;
   const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) &&
                   iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
   if (!ok || srcLeft != 0) return false;
   *dst = '\0';
   return true;
