@@ -168,6 +168,8 @@ extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
   add(0x2A, 1, 0, x);
   add(0x58, 2, 0, x);
   add(0x12, 3, 0, qvx({a, b}, 5));
+  // A header that ends the file and asks for a block just above the loaders' own buffer.
+  add(0x00, 0, 0, Bytes{'Q', 'V', '0', '0', 0x01, 0x00, 0x10, 0x00});
   Dpmx d;
   d.entries = {{"a.qv", b}, {"b.qvx", x}, {"c.bin", bytes_of("nothing")}};
   add(0x01, 0, 0, dpmx(d));
