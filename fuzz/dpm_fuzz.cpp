@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/temp.h"
+#include "common/scratch_file.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
 #include "platform/native/controls.h"
@@ -19,10 +19,11 @@
 
 namespace {
 
-const std::string& file_name() {
-  static const std::string name = fuzz::temp_path("dpm_fuzz");
-  return name;
+fuzz::ScratchFile& scratch() {
+  static fuzz::ScratchFile file("dpm_fuzz");
+  return file;
 }
+const std::string& file_name() { return scratch().path(); }
 
 [[noreturn]] void differ(const char* what, const std::string& name) {
   std::fprintf(stderr, "dpm fuzz: %s for \"%s\" differs from the model\n", what, name.c_str());
@@ -53,7 +54,7 @@ const std::vector<model::Name>& requests() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const model::Bytes file(data + 1, data + size);
-  if (!fixture::write_file(file_name(), file)) return 0;
+  if (!scratch().write(file.data(), file.size())) return 0;
   vsk::g_dpm = {};
   vsk::platform::native::set_ansi_code_page(932);
   const bool host = data[0] == 253 || data[0] == 252;
@@ -68,9 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       standin.files[served] = file;
     }
     model::g_standin = &standin;
-    const void* block[18] = {};
-    block[16] = reinterpret_cast<const void*>(&model::standin_read);
-    block[17] = reinterpret_cast<const void*>(&model::standin_size);
+    // Held among the program's own data rather than on the stack: the plugin's look at the
+    // memory map then stops near its start.
+    static const void* const block[18] = {nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          reinterpret_cast<const void*>(&model::standin_read),
+                                          reinterpret_cast<const void*>(&model::standin_size)};
     tazu_dpmhost(reinterpret_cast<vsk::HostArg>(block), 0, 0, 0);
   }
   tazu_dpminit(0, 0, 0, reinterpret_cast<vsk::HostArg>(text.data()));
@@ -114,7 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(standin.calls == asked)) differ("what the host is asked", n.ansi);
   }
   if (standin.refused != 0) differ("a refused host read", "");
-  fixture::remove_file(file_name());
   vsk::g_dpmHost = {};
   model::g_standin = nullptr;
   return 0;

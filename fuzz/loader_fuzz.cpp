@@ -14,8 +14,8 @@
 #include "chibi/exports.h"
 #include "chibi/slots.h"
 #include "common/input.h"
+#include "common/scratch_file.h"
 #include "common/screens.h"
-#include "common/temp.h"
 #include "formats/dpm.h"
 #include "formats/exports.h"
 #include "formats/qv.h"
@@ -26,21 +26,27 @@ using namespace fuzz;
 
 namespace {
 
-const std::string& file_name() {
-  static const std::string name = fuzz::temp_path("loader_fuzz");
-  return name;
+fuzz::ScratchFile& scratch() {
+  static fuzz::ScratchFile file("loader_fuzz");
+  return file;
 }
+const std::string& file_name() { return scratch().path(); }
 
 // Every block a loader reads starts with a magic that passes the loaders' range test somewhere
 // in the file. Images whose header asks for a huge slot or block get what they ask for, which
 // costs the sanitizers dearly; the unit tests cover those paths, the fuzzer leaves them out.
+// A header cut short by the end of the file counts too: tazu_PCP2Load allocates the block's
+// size as soon as it has read it. Blocks just above the loaders' own 1 MiB buffer stay in, so
+// that the path through a heap block is fuzzed.
 bool asks_for_much(const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i + 16 <= n; ++i) {
+  for (std::size_t i = 0; i + 8 <= n; ++i) {
     if (!vsk::qv_magic_in_range(vsk::load32(p + i))) continue;
     const std::uint32_t size = vsk::load32(p + i + 4);
+    if (size > (1u << 14) && (size <= (1u << 20) || size > (1u << 20) + (1u << 14))) return true;
+    if (i + 16 > n) continue;
     const auto w = static_cast<std::int32_t>(vsk::load32(p + i + 8));
     const auto h = static_cast<std::int32_t>(vsk::load32(p + i + 12));
-    if (size > (1u << 14) || (w > 0 && h > 0 && std::int64_t{w} * h > (1 << 16))) return true;
+    if (w > 0 && h > 0 && std::int64_t{w} * h > (1 << 16)) return true;
   }
   return false;
 }
@@ -55,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* file = data + 3;
   const std::size_t bytes = size - 3;
   if (asks_for_much(file, bytes)) return 0;
-  if (!fixture::write_file(file_name(), fixture::Bytes(file, file + bytes))) return 0;
+  if (!scratch().write(file, bytes)) return 0;
   vsk::g_dpm = {};
   const bool archived = (mode & 1) != 0;
   std::string text = archived ? file_name() + "," + std::to_string(data[2]) : std::string();
@@ -134,7 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   chibi_Free(0, 8, 0, 0);
-  fixture::remove_file(file_name());
   vsk::g_dpm = {};
   vsk::g_dpmHost = {};
   model::g_standin = nullptr;
@@ -163,6 +168,8 @@ extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
   add(0x2A, 1, 0, x);
   add(0x58, 2, 0, x);
   add(0x12, 3, 0, qvx({a, b}, 5));
+  // A header that ends the file and asks for a block just above the loaders' own buffer.
+  add(0x00, 0, 0, Bytes{'Q', 'V', '0', '0', 0x01, 0x00, 0x10, 0x00});
   Dpmx d;
   d.entries = {{"a.qv", b}, {"b.qvx", x}, {"c.bin", bytes_of("nothing")}};
   add(0x01, 0, 0, dpmx(d));

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 #include "platform/native/controls.h"
@@ -74,6 +77,35 @@ const char* iconv_name(unsigned cp) {
     default:
       return nullptr;
   }
+}
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs far more than a name's conversion: each pair of the code pages
+// above opens one, kept for the process's life (6 x 6 pairs at most).
+struct Converters {
+  std::mutex lock;
+  struct Pair {
+    unsigned from = 0, to = 0;
+    iconv_t cd = kNoConverter;
+  };
+  Pair pairs[36];
+  int used = 0;
+};
+Converters g_converters;
+
+// The converter from one code page to another (the lock held); kNoConverter when there is none.
+iconv_t converter(unsigned from, unsigned to) {
+  Converters& c = g_converters;
+  for (int i = 0; i < c.used; ++i)
+    if (c.pairs[i].from == from && c.pairs[i].to == to) return c.pairs[i].cd;
+  const char* f = iconv_name(from);
+  const char* t = iconv_name(to);
+  if (f == nullptr || t == nullptr || c.used == static_cast<int>(std::size(c.pairs)))
+    return kNoConverter;
+  const iconv_t cd = iconv_open(t, f);
+  if (cd != kNoConverter) c.pairs[c.used++] = {from, to, cd};
+  return cd;
 }
 
 bool ascii_only(const char* s) {
@@ -201,59 +233,74 @@ bool convert_name(unsigned from, unsigned to, const char* in, char* out, std::si
     std::memcpy(out, in, len + 1);
     return true;
   }
-  const char* f = iconv_name(from);
-  const char* t = iconv_name(to);
-  if (f == nullptr || t == nullptr || size == 0) return false;
-  iconv_t cd = iconv_open(t, f);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (size == 0) return false;
+  const std::lock_guard<std::mutex> hold(g_converters.lock);
+  iconv_t cd = converter(from, to);
+  if (cd == kNoConverter) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   char* src = const_cast<char*>(in);
   std::size_t srcLeft = len;
   char* dst = out;
   std::size_t dstLeft = size - 1;
   const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) &&
                   iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
   if (!ok || srcLeft != 0) return false;
   *dst = '\0';
   return true;
 }
+
+namespace {
+
+// The descriptor is kept as handle_ - 1, so that a null handle is a closed file. A descriptor
+// and pread rather than a stream: one call per read, and no buffer to allocate per open.
+int descriptor(void* handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)) - 1;
+}
+
+}  // namespace
 
 // The file system's names are UTF-8: a name in the ANSI code page that does not open as
 // given opens by its UTF-8 form, as the ANSI functions on Windows convert it.
 bool InputFile::open(const char* name) {
   close();
   if (name == nullptr) return false;
-  handle_ = std::fopen(name, "rb");
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   char utf8[4096];
-  if (handle_ == nullptr && !ascii_only(name) &&
+  if (fd < 0 && !ascii_only(name) &&
       convert_name(g_controls.codePage, kUtf8, name, utf8, sizeof utf8))
-    handle_ = std::fopen(utf8, "rb");
+    fd = ::open(utf8, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
   return handle_ != nullptr;
 }
 
 void InputFile::close() {
-  if (handle_ != nullptr) std::fclose(static_cast<std::FILE*>(handle_));
+  if (handle_ != nullptr) ::close(descriptor(handle_));
   handle_ = nullptr;
 }
 
 std::int64_t InputFile::read_at(std::int64_t pos, void* dst, std::int64_t n) {
-  auto* f = static_cast<std::FILE*>(handle_);
-  if (f == nullptr || pos < 0 || n <= 0 || std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0)
-    return 0;
+  if (handle_ == nullptr || pos < 0 || n <= 0) return 0;
+  const int fd = descriptor(handle_);
   struct stat st;
-  if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fileno(f), &st) == 0 &&
+  if (g_controls.read_fault && pos + n > g_controls.fault_at && fstat(fd, &st) == 0 &&
       st.st_dev == g_controls.fault_dev && st.st_ino == g_controls.fault_ino)
     return -1;
-  std::clearerr(f);  // an earlier failed read must not fail this one
-  const std::size_t got = std::fread(dst, 1, static_cast<std::size_t>(n), f);
-  if (got < static_cast<std::size_t>(n) && std::ferror(f)) return -1;
-  return static_cast<std::int64_t>(got);
+  // Short only at the end of the file, as a stream's read is.
+  std::int64_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, static_cast<char*>(dst) + got, static_cast<std::size_t>(n - got),
+                            static_cast<off_t>(pos + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
 }
 
 std::int64_t InputFile::length() {
-  auto* f = static_cast<std::FILE*>(handle_);
-  if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) return -1;
-  const long n = std::ftell(f);
+  if (handle_ == nullptr) return -1;
+  const off_t n = lseek(descriptor(handle_), 0, SEEK_END);
   return n < 0 ? -1 : std::int64_t{n};
 }
 
