@@ -662,13 +662,13 @@ VSK_VBMI void rows_tiled512(std::uint8_t* t, std::ptrdiff_t down, std::int64_t r
         const __m512i ix = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(qx), laneX), 8);
         const __m512i iy = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(qy), laneY), 8);
         const __mmask16 in =
-            _mm512_mask_cmple_epu32_mask(lanes, ix, wLast) & _mm512_cmple_epu32_mask(iy, hLast);
+            _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(lanes, ix, wLast), iy, hLast);
         const __m512i rx = _mm512_sub_epi32(ix, _mm512_set1_epi32(xlo));
         const __m512i ry = _mm512_sub_epi32(iy, _mm512_set1_epi32(ylo));
-        const __mmask16 win =
-            _mm512_cmple_epu32_mask(rx, fifteen) & _mm512_cmple_epu32_mask(ry, fifteen);
+        const __mmask16 inWindow = _mm512_mask_cmple_epu32_mask(
+            _mm512_mask_cmple_epu32_mask(in, rx, fifteen), ry, fifteen);
         __m128i v;
-        if ((in & ~win) == 0) {
+        if (inWindow == in) {
           // Window byte 16 * row + column; its top bit picks the lower eight rows.
           const __m128i at = _mm512_cvtepi32_epi8(_mm512_add_epi32(rx, _mm512_slli_epi32(ry, 4)));
           const __m512i at512 = _mm512_castsi128_si512(at);
