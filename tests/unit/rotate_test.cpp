@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
