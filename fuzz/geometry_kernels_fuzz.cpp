@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The kernel path set from the input's last byte, so that inputs from before it was chosen
   // decode as they did.
   static constexpr vsk::CopyPaths kPaths[] = {vsk::CopyPaths::kAll, vsk::CopyPaths::kUpToAvx2,
-                                              vsk::CopyPaths::kSse2};
-  vsk::copy_kernels_limit(kPaths[size > 0 ? data[size - 1] % 3 : 0]);
+                                              vsk::CopyPaths::kSse2, vsk::CopyPaths::kUpToAvx512bw};
+  vsk::copy_kernels_limit(kPaths[size > 0 ? data[size - 1] % 4 : 0]);
   Bytes in{data, size};
   std::mt19937 g(in.u32());
   vsk::test::Layout a = vsk::test::Layout::random(g, 260, 40);

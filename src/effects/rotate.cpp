@@ -558,6 +558,136 @@ VSK_AVX512 void rows_gathered512(std::uint8_t* t, std::ptrdiff_t down, std::int6
     }
   }
 }
+
+#define VSK_VBMI __attribute__((target("avx512bw,avx512vl,avx512vbmi")))
+
+// The pixels of a block's lanes in (clip-relative columns ix, rows iy), gathered, in its
+// low 16 bytes; lanes not in read nothing and give 0.
+template <int At>
+VSK_AVX512 inline __m128i block_gather(__m512i ix, __m512i iy, __mmask16 in, const Surface& src,
+                                       const std::uint8_t* corner) {
+  const __m512i mul = _mm512_set1_epi32(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(-src.width) << 16 | 1u));
+  const __m512i off = _mm512_madd_epi16(
+      _mm512_or_si512(_mm512_and_si512(ix, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(iy, 16)),
+      mul);
+  __m512i got;
+  if constexpr (At == kClamped) {
+    const __m512i at = _mm512_min_epi32(
+        off, _mm512_set1_epi32(static_cast<std::int32_t>(src.pixels + src.size() - 4 - corner)));
+    got = _mm512_srlv_epi32(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, at, corner, 1),
+                            _mm512_slli_epi32(_mm512_sub_epi32(off, at), 3));
+  } else {
+    got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, off, corner - At, 1);
+    if constexpr (At == 3) got = _mm512_srli_epi32(got, 24);
+  }
+  return _mm512_cvtepi32_epi8(got);
+}
+
+// A block's target bytes: the pixels v where in and not the key, the fill where outside
+// (Fills), the target's own bytes elsewhere; nothing past its lanes. 16-bit masks throughout:
+// a 64-bit one goes through memory on a 32-bit processor.
+template <bool Keyed, bool Fills>
+VSK_VBMI inline void block_put(std::uint8_t* d, __m128i v, __mmask16 in, __mmask16 lanes,
+                               __m128i kk, __m128i ff) {
+  if constexpr (Fills && !Keyed) {
+    _mm_mask_storeu_epi8(d, lanes, _mm_mask_blend_epi8(in, ff, v));
+  } else {
+    __mmask16 take = in;
+    if constexpr (Keyed) take = _mm_mask_cmpneq_epi8_mask(in, v, kk);
+    if constexpr (Fills)
+      _mm_mask_storeu_epi8(d, (lanes & ~in) | take, _mm_mask_blend_epi8(in, ff, v));
+    else
+      _mm_mask_storeu_epi8(d, take, v);
+  }
+}
+
+// Source rows r, r + 1, r + 2, r + 3 below the one at p (row r at p - r * w), 16 bytes each.
+VSK_VBMI inline __m512i quad(const std::uint8_t* p, std::ptrdiff_t w, int r) {
+  const auto* a = reinterpret_cast<const __m128i*>(p - r * w);
+  const auto* b = reinterpret_cast<const __m128i*>(p - (r + 1) * w);
+  const auto* c = reinterpret_cast<const __m128i*>(p - (r + 2) * w);
+  const auto* e = reinterpret_cast<const __m128i*>(p - (r + 3) * w);
+  return _mm512_inserti32x4(
+      _mm512_inserti32x4(
+          _mm512_inserti32x4(_mm512_castsi128_si512(_mm_loadu_si128(a)), _mm_loadu_si128(b), 1),
+          _mm_loadu_si128(c), 2),
+      _mm_loadu_si128(e), 3);
+}
+
+// Rows four at a time: a block of 16 pixels on four rows lies, for a turn without shrinking,
+// inside 16 columns of 16 source rows, loaded once into four vectors from which two byte
+// permutes take each row's pixels instead of a gather. A block with a lane inside the clip but
+// outside that window (a shrink, a wrap) is gathered; rows left over go through
+// rows_gathered512. The window lies inside the clip's rows and the source's columns, so every
+// byte it loads belongs to the source.
+template <int At, bool Keyed, bool Fills>
+VSK_VBMI void rows_tiled512(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, std::int32_t n,
+                            std::int32_t px, std::int32_t py, const Geometry& g, const Surface& src,
+                            std::int32_t fill, std::uint8_t k) {
+  const std::int64_t tiled = src.width >= 16 && g.bottom - g.top >= 16 ? rows / 4 * 4 : 0;
+  const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i laneX = _mm512_mullo_epi32(index, _mm512_set1_epi32(g.colX));
+  const __m512i laneY = _mm512_mullo_epi32(index, _mm512_set1_epi32(g.colY));
+  const __m512i wLast = _mm512_set1_epi32(static_cast<std::int32_t>(g.right - g.left - 1));
+  const __m512i hLast = _mm512_set1_epi32(static_cast<std::int32_t>(g.bottom - g.top - 1));
+  const __m512i fifteen = _mm512_set1_epi32(15);
+  const std::uint8_t* const corner = src.at(g.left, g.top);
+  const __m128i kk = _mm_set1_epi8(static_cast<char>(k));
+  const __m128i ff = _mm_set1_epi8(static_cast<char>(fill));
+  const std::int32_t whole = n / 16;
+  const auto tail = static_cast<__mmask16>((1u << (n % 16)) - 1);
+  const std::int32_t s16x = advance(0, 16, g.colX), s16y = advance(0, 16, g.colY);
+  // The window's top-left: the block's corner that lies lowest on each axis.
+  const std::int32_t lowX =
+      add(g.colX < 0 ? advance(0, 15, g.colX) : 0, g.rowX < 0 ? advance(0, 3, g.rowX) : 0);
+  const std::int32_t lowY =
+      add(g.colY < 0 ? advance(0, 15, g.colY) : 0, g.rowY < 0 ? advance(0, 3, g.rowY) : 0);
+  const auto xMax = static_cast<std::int32_t>(src.width - 16 - g.left);
+  const auto yMax = static_cast<std::int32_t>(g.bottom - g.top - 16);
+  const std::ptrdiff_t w = src.width;
+  for (std::int64_t r = 0; r < tiled; r += 4) {
+    std::int32_t bx = add(px, -static_cast<std::int32_t>(g.left * 256));
+    std::int32_t by = add(py, -static_cast<std::int32_t>(g.top * 256));
+    std::uint8_t* d = t;
+    for (std::int32_t j = 0; j <= whole; ++j, d += 16, bx = add(bx, s16x), by = add(by, s16y)) {
+      const __mmask16 lanes = j < whole ? static_cast<__mmask16>(0xFFFF) : tail;
+      if (lanes == 0) break;
+      const std::int32_t xlo = std::min(std::max(shift(add(bx, lowX)), 0), xMax);
+      const std::int32_t ylo = std::min(std::max(shift(add(by, lowY)), 0), yMax);
+      const std::uint8_t* const p = corner + xlo - ylo * w;
+      const __m512i t0 = quad(p, w, 0), t1 = quad(p, w, 4), t2 = quad(p, w, 8), t3 = quad(p, w, 12);
+      std::int32_t qx = bx, qy = by;
+      for (int q = 0; q < 4; ++q, qx = add(qx, g.rowX), qy = add(qy, g.rowY)) {
+        const __m512i ix = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(qx), laneX), 8);
+        const __m512i iy = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(qy), laneY), 8);
+        const __mmask16 in =
+            _mm512_mask_cmple_epu32_mask(_mm512_mask_cmple_epu32_mask(lanes, ix, wLast), iy, hLast);
+        const __m512i rx = _mm512_sub_epi32(ix, _mm512_set1_epi32(xlo));
+        const __m512i ry = _mm512_sub_epi32(iy, _mm512_set1_epi32(ylo));
+        const __mmask16 inWindow = _mm512_mask_cmple_epu32_mask(
+            _mm512_mask_cmple_epu32_mask(in, rx, fifteen), ry, fifteen);
+        __m128i v;
+        if (inWindow == in) {
+          // Window byte 16 * row + column; its top bit picks the lower eight rows.
+          const __m128i at = _mm512_cvtepi32_epi8(_mm512_add_epi32(rx, _mm512_slli_epi32(ry, 4)));
+          const __m512i at512 = _mm512_castsi128_si512(at);
+          v = _mm_mask_blend_epi8(_mm_movepi8_mask(at),
+                                  _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, at512, t1)),
+                                  _mm512_castsi512_si128(_mm512_permutex2var_epi8(t2, at512, t3)));
+        } else {
+          v = block_gather<At>(ix, iy, in, src, corner);
+        }
+        block_put<Keyed, Fills>(d - q * down, v, in, lanes, kk, ff);
+      }
+    }
+    t -= 4 * down;
+    px = advance(px, 4, g.rowX);
+    py = advance(py, 4, g.rowY);
+  }
+  if (rows > tiled)
+    rows_gathered512<At, Keyed, Fills>(t, down, rows - tiled, n, px, py, g, src, fill, k);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -568,12 +698,15 @@ void rows_gathered_at(std::uint8_t* t, std::ptrdiff_t down, std::int64_t rows, s
                       std::int32_t fill, std::int32_t key) {
   const auto k = static_cast<std::uint8_t>(key);
   if (wide_kernels().avx512bw) {
-    if (key >= 0 && key <= 255) {
-      (fill >= 0 ? rows_gathered512<At, true, true>
-                 : rows_gathered512<At, true, false>)(t, down, rows, n, px, py, g, src, fill, k);
+    const bool keyed = key >= 0 && key <= 255;
+    if (wide_kernels().avx512vbmi) {
+      (keyed       ? fill >= 0 ? rows_tiled512<At, true, true> : rows_tiled512<At, true, false>
+             : fill >= 0 ? rows_tiled512<At, false, true>
+                   : rows_tiled512<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
     } else {
-      (fill >= 0 ? rows_gathered512<At, false, true>
-                 : rows_gathered512<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
+      (keyed ? fill >= 0 ? rows_gathered512<At, true, true> : rows_gathered512<At, true, false>
+       : fill >= 0 ? rows_gathered512<At, false, true>
+                   : rows_gathered512<At, false, false>)(t, down, rows, n, px, py, g, src, fill, k);
     }
     return;
   }

@@ -26,6 +26,7 @@ struct Features {
   bool fastStrings;  // rep movsb as fast as the widest vector loop
   bool avx2;         // 32-byte vectors, enabled by the operating system
   bool avx512bw;     // 64-byte vectors with byte masks, enabled by the operating system
+  bool avx512vbmi;   // and byte permutes, with the 16- and 32-byte forms (VL)
 };
 Features detect() {
   Features f{};
@@ -34,6 +35,8 @@ Features detect() {
   __builtin_cpu_init();
   f.avx2 = __builtin_cpu_supports("avx2") != 0;
   f.avx512bw = __builtin_cpu_supports("avx512bw") != 0;
+  f.avx512vbmi = f.avx512bw && __builtin_cpu_supports("avx512vl") != 0 &&
+                 __builtin_cpu_supports("avx512vbmi") != 0;
   return f;
 }
 CopyPaths g_paths = CopyPaths::kAll;
@@ -42,7 +45,9 @@ const Features& features() {
   static const Features f = detect();
   if (g_paths == CopyPaths::kAll) return f;
   g_limited = Features{};
-  if (g_paths == CopyPaths::kUpToAvx2) g_limited = Features{f.fastStrings, f.avx2, false};
+  if (g_paths == CopyPaths::kUpToAvx2) g_limited = Features{f.fastStrings, f.avx2, false, false};
+  if (g_paths == CopyPaths::kUpToAvx512bw)
+    g_limited = Features{f.fastStrings, f.avx2, f.avx512bw, false};
   return g_limited;
 }
 
@@ -429,9 +434,9 @@ void copy_kernels_limit(CopyPaths paths) {
 WideKernels wide_kernels() {
 #if defined(__SSE2__)
   const Features& f = features();
-  return WideKernels{f.avx2, f.avx512bw};
+  return WideKernels{f.avx2, f.avx512bw, f.avx512vbmi};
 #else
-  return WideKernels{false, false};
+  return WideKernels{false, false, false};
 #endif
 }
 

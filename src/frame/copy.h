@@ -27,12 +27,13 @@ inline bool forward_hazard(const std::uint8_t* dst, const std::uint8_t* src, std
 void move_bytes(std::uint8_t* dst, const std::uint8_t* src, std::int64_t n);
 
 // Tests: take only some of the paths the processor offers, as an older one would.
-enum class CopyPaths { kSse2, kUpToAvx2, kAll };
+enum class CopyPaths { kSse2, kUpToAvx2, kUpToAvx512bw, kAll };
 void copy_kernels_limit(CopyPaths paths);
 // The wider kernels other files may take: what the processor offers, less what the tests took
 // away with copy_kernels_limit.
 struct WideKernels {
   bool avx2, avx512bw;
+  bool avx512vbmi;  // with AVX-512BW and VL: byte permutes across 64 bytes, 16-byte masked stores
 };
 WideKernels wide_kernels();
 

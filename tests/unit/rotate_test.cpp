@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -21,9 +22,13 @@ using namespace vsk::test;
 
 namespace {
 
-constexpr CopyPaths kPathSets[] = {CopyPaths::kAll, CopyPaths::kUpToAvx2, CopyPaths::kSse2};
+constexpr CopyPaths kPathSets[] = {CopyPaths::kAll, CopyPaths::kUpToAvx512bw, CopyPaths::kUpToAvx2,
+                                   CopyPaths::kSse2};
 const char* path_name(CopyPaths p) {
-  return p == CopyPaths::kAll ? "all" : p == CopyPaths::kUpToAvx2 ? "up to AVX2" : "SSE2";
+  return p == CopyPaths::kAll            ? "all"
+         : p == CopyPaths::kUpToAvx512bw ? "up to AVX-512BW"
+         : p == CopyPaths::kUpToAvx2     ? "up to AVX2"
+                                         : "SSE2";
 }
 // Pixel i of a picture in five colours, in no short period.
 std::uint8_t few_colours(std::size_t i) {
@@ -537,6 +542,47 @@ TEST(RotateKernel, CopyFromAVeryWideOrHighSource) {
   copy_kernels_limit(CopyPaths::kAll);
 }
 
+// Sprite-sized copies into a separate screen, four rows at a time through a window of source
+// rows where the processor has byte permutes: turns in every octant, one to one, enlarged,
+// shrunk (a block wider or higher than the window), steps that wrap within a block, the
+// window at each edge of the source and of an inner clip, rows not a multiple of four.
+TEST(RotateKernel, CopyIntoAnotherScreenMatchesPlainLoop) {
+  constexpr int kW = 40, kH = 36;
+  std::vector<std::uint8_t> s(kW * kH);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = few_colours(i * 7);
+  const Surface src{s.data(), kW, kH, 0, 0, 1};
+  struct Case {
+    int w, h;    // source rectangle, about its middle
+    int ow, oh;  // target area
+  };
+  const int big = 0x7FFFFFF0;
+  constexpr Case kCases[] = {{40, 36, 40, 36}, {40, 36, 20, 18}, {20, 18, 40, 36},
+                             {40, 36, 9, 37},  {big, 36, 30, 7}, {40, big, 16, 30}};
+  for (const CopyPaths paths : kPathSets) {
+    copy_kernels_limit(paths);
+    for (const Case& c : kCases)
+      for (int angle = 0; angle < 256; angle += 13)
+        for (const bool whole : {true, false})
+          for (const int fill : {-1, 4})
+            for (const int key : {-1, 0}) {
+              Rotation p;
+              p.centreX = p.centreY = -1;
+              p.angle = angle;
+              p.w = c.w;
+              p.h = c.h;
+              p.clipX = whole ? -1 : 2;
+              p.clipY = 3, p.clipW = 33, p.clipH = 30;
+              std::vector<std::uint8_t> a(std::size_t(c.ow) * c.oh, 9), b = a;
+              rot_copy_ref(p, src, {a.data(), c.ow, c.oh, 0, 0, 1}, c.ow, c.oh, fill, key);
+              rot_copy(p, src, {b.data(), c.ow, c.oh, 0, 0, 1}, c.ow, c.oh, fill, key);
+              ASSERT_EQ(a, b) << c.w << "x" << c.h << " into " << c.ow << "x" << c.oh << ", angle "
+                              << angle << (whole ? ", whole" : ", inner") << " clip, fill " << fill
+                              << ", key " << key << ", paths " << path_name(paths);
+            }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // The fast copy against its plain loop over random rotations, source rectangles, clips
 // (inside, past or wholly outside the source, or the whole screen), centres, target areas at
 // every edge, hostile steps that wrap within a row, and screens that are one or overlap.
@@ -544,7 +590,7 @@ TEST(RotateKernel, CopyMatchesPlainLoop) {
   Arena g(9);
   const int big = 0x7FFFFFF0;
   for (int it = 0; it < 5000; ++it) {
-    copy_kernels_limit(kPathSets[it % 3]);
+    copy_kernels_limit(kPathSets[it % std::size(kPathSets)]);
     Layout a = Layout::random(g.rng, 90, 60);
     Rotation p;
     p.centreX = g.rnd(-3, 100);
