@@ -79,8 +79,8 @@ TEST(DemoAssets, TheArchiveHoldsWhatTheDemoLoads) {
     for (int y = 0; y < want.height; ++y)
       for (int x = 0; x < want.width; ++x) {
         const int v = want.index[y * want.width + x], got = s.px(x, y);
-        same = same && (v == demo::kKey ? got == demo::kKey
-                                        : got != demo::kKey && same_colour(got, v));
+        same = same &&
+               (v == demo::kKey ? got == demo::kKey : got != demo::kKey && same_colour(got, v));
       }
     EXPECT_TRUE(same);
     if (want.width != 644) continue;
