@@ -49,8 +49,17 @@ TEST(DemoAssets, TheArchiveHoldsWhatTheDemoLoads) {
     }
     EXPECT_EQ(chibi_LoadQVX(I(10), A(s.name), I(s.frames), I(-1)), -1);
   }
-  // Each picture exactly as painted, through the archive; the far layers' last four columns
-  // repeat their first four for the tiled copy.
+  // Each picture in the colours it was painted in, through the archive and the palette
+  // qvtool made for the art (demo.pal); the key colour stays the key, no painted pixel takes
+  // it. The far layers' last four columns repeat their first four for the tiled copy.
+  const std::string pal = vsk::test::read_text(kAssets + "/demo.pal");
+  ASSERT_EQ(pal.size(), 768u);
+  const demo::Bytes painted = demo::palette_rgb();
+  auto same_colour = [&](int got, int want) {
+    for (int k = 0; k < 3; ++k)
+      if (static_cast<std::uint8_t>(pal[3 * got + k]) != painted[3 * want + k]) return false;
+    return true;
+  };
   const struct {
     const char* name;
     demo::Picture (*paint)();
@@ -68,8 +77,11 @@ TEST(DemoAssets, TheArchiveHoldsWhatTheDemoLoads) {
     ASSERT_EQ(tazu_PCP2Load(s.arg(), A(p.name), I(0), A(none.data())), 0);
     bool same = true;
     for (int y = 0; y < want.height; ++y)
-      for (int x = 0; x < want.width; ++x)
-        same = same && s.px(x, y) == want.index[y * want.width + x];
+      for (int x = 0; x < want.width; ++x) {
+        const int v = want.index[y * want.width + x], got = s.px(x, y);
+        same = same &&
+               (v == demo::kKey ? got == demo::kKey : got != demo::kKey && same_colour(got, v));
+      }
     EXPECT_TRUE(same);
     if (want.width != 644) continue;
     for (int y = 0; y < want.height; y += 37) {
@@ -80,8 +92,8 @@ TEST(DemoAssets, TheArchiveHoldsWhatTheDemoLoads) {
   ASSERT_GE(bank.size(), 8u);
   EXPECT_EQ(bank.substr(0, 4), "QVWV");
   EXPECT_EQ(bank[4], 4);  // tune, jump, chime, whoosh
-  const demo::Bytes pal = demo::palette_rgb();
-  EXPECT_EQ(vsk::test::read_text(kAssets + "/demo.pal"), std::string(pal.begin(), pal.end()));
+  // The entries demo.hsp draws its text and the shadow with (INK, SHADOW) are the painted ones.
+  for (const int kept : {15, 1}) EXPECT_TRUE(same_colour(kept, kept)) << kept;
   chibi_AllFree(I(0), I(0), I(0), I(0));
 }
 

@@ -17,6 +17,8 @@
 #include "files.h"
 #include "formats/qv.h"
 #include "image_io.h"
+#include "palette_file.h"
+#include "picture.h"
 #include "sheet.h"
 #include "stb_image_write.h"
 #include "support/screens.h"
@@ -71,6 +73,39 @@ IndexImage entry(const Bytes& qvx, std::int64_t i, std::uint8_t bg) {
 }
 
 std::int64_t entries(const Bytes& qvx) { return qvtool::read_qvx_table(qvx, "out").count; }
+
+Bytes rgba_png(int w, int h, const std::vector<qvtool::Rgba>& px) {
+  Bytes out;
+  auto sink = [](void* ctx, void* data, int size) {
+    auto* p = static_cast<std::uint8_t*>(data);
+    static_cast<Bytes*>(ctx)->insert(static_cast<Bytes*>(ctx)->end(), p, p + size);
+  };
+  EXPECT_TRUE(stbi_write_png_to_func(sink, &out, w, h, 4, px.data(), w * 4));
+  return out;
+}
+
+// Each entry of `qvx` is the block `encode --palette` writes for its cell of `sheet` cut out
+// on its own, as an RGBA PNG.
+void expect_cells_encoded_alone(const std::string& sheet, const Bytes& qvx,
+                                const qvtool::Layout& layout, const std::string& encodeArgs) {
+  const qvtool::Picture pic = qvtool::read_picture(qvtool::read_file(sheet), sheet);
+  ASSERT_EQ(entries(qvx), static_cast<std::int64_t>(layout.cells.size()));
+  for (std::size_t i = 0; i < layout.cells.size(); ++i) {
+    const Cell& c = layout.cells[i];
+    std::vector<qvtool::Rgba> px;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        px.push_back(pic.px[static_cast<std::size_t>(c.y + y) * pic.width + c.x + x]);
+    qvtool::write_file_atomic("cell.png", rgba_png(c.width, c.height, px), {});
+    const ToolRun r = qvtool_run("encode cell.png cell.qv " + encodeArgs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(qvtool::qvx_entry(qvx, static_cast<std::int64_t>(i), "out"),
+              qvtool::read_file("cell.qv"))
+        << "cell " << i;
+  }
+  std::remove("cell.png");
+  std::remove("cell.qv");
+}
 
 TEST(QvtoolSheetLayout, CellsRowByRowWithMarginsSpacingAndPartCells) {
   const struct {
@@ -229,15 +264,81 @@ TEST_F(QvtoolSheet, CountSkipEmptyAndPartCells) {
   EXPECT_EQ(entry(qvx, 11, 0).index, cut(sheet, kept.cells[13]).index);
 }
 
+TEST_F(QvtoolSheet, WithAPaletteEachCellIsMappedAsEncodeMapsItAlone) {
+  // 3 x 2 cells of 7 x 5, margin 1, spacing 1: smooth colour ramps (so dithering has error to
+  // carry over cell edges), a transparent corner in every cell, cell 5 wholly transparent.
+  const int w = 1 + 3 * 7 + 2 + 1, h = 1 + 2 * 5 + 1 + 1;
+  std::vector<qvtool::Rgba> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int cx = (x - 1) % 8, cy = (y - 1) % 6, cell = (x - 1) / 8 + 3 * ((y - 1) / 6);
+      const bool clear = cell == 5 || (cx + cy < 2) || (cx == 3 && cy == 2);
+      px.push_back({static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 19),
+                    static_cast<std::uint8_t>(200 - x * 5),
+                    static_cast<std::uint8_t>(clear ? (x * 37) % 128 : 160 + x % 96)});
+    }
+  put("colour.png", rgba_png(w, h, px));
+  put("game.pal", qvtool::write_palette_file("game.pal", {{255, 0, 255},
+                                                          {0, 0, 0},
+                                                          {255, 255, 255},
+                                                          {200, 40, 40},
+                                                          {40, 200, 40},
+                                                          {40, 40, 200},
+                                                          {128, 128, 128},
+                                                          {250, 200, 0}}));
+  const qvtool::Layout layout = qvtool::lay_out({7, 5, 1, 1}, w, h, Partial::kRefuse);
+  const qvtool::Picture pic = qvtool::read_picture(qvtool::read_file("colour.png"), "colour.png");
+  const struct {
+    const char* opts;
+    int key, alpha;
+  } cases[] = {{"--key 0", 0, 128},
+               {"--key 3 --dither fs --runs skip", 3, 128},
+               {"--key 6 --alpha 165", 6, 165}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.opts);
+    const std::string o(k.opts);
+    const int key = k.key, alpha = k.alpha;
+    ToolRun r = qvtool_run(
+        "sheet colour.png -o c.qvx --grid 7x5 --margin 1 --spacing 1 "
+        "--palette game.pal " +
+        o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes qvx = qvtool::read_file("c.qvx");
+    expect_cells_encoded_alone("colour.png", qvx, layout, "--palette game.pal " + o);
+    // Transparent pixels, and only they, come out as the key.
+    for (std::size_t i = 0; i < layout.cells.size(); ++i) {
+      const IndexImage got =
+          entry(qvx, static_cast<std::int64_t>(i), static_cast<std::uint8_t>(key));
+      const Cell& c = layout.cells[i];
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const bool clear = pic.px[static_cast<std::size_t>(c.y + y) * w + c.x + x][3] < alpha;
+          EXPECT_EQ(got.index[static_cast<std::size_t>(y) * c.width + x] == key, clear)
+              << "cell " << i << " at " << x << "," << y;
+        }
+    }
+    // The wholly transparent cell is empty once mapped.
+    r = qvtool_run(
+        "sheet colour.png -o e.qvx --grid 7x5 --margin 1 --spacing 1 --skip-empty "
+        "--palette game.pal " +
+        o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1 empty cell left out (5)"), std::string::npos) << r.out;
+  }
+  // A palette sheet given with --palette is mapped by colour, cell by cell, as encode maps it.
+  ASSERT_EQ(qvtool_run("sheet sheet.png -o p.qvx --grid 10x8 --margin 1 --spacing 2 "
+                       "--palette game.pal --dither fs")
+                .status,
+            0);
+  expect_cells_encoded_alone("sheet.png", qvtool::read_file("p.qvx"),
+                             qvtool::lay_out({10, 8, 1, 2}, 48, 30, Partial::kRefuse),
+                             "--palette game.pal --dither fs");
+}
+
 TEST_F(QvtoolSheet, BadGridsGiveOneMessageAndNoFile) {
-  Bytes rgba;
-  auto sink = [](void* ctx, void* data, int size) {
-    auto* p = static_cast<std::uint8_t*>(data);
-    static_cast<Bytes*>(ctx)->insert(static_cast<Bytes*>(ctx)->end(), p, p + size);
-  };
-  const std::uint8_t pixels[4 * 4 * 4] = {};
-  ASSERT_TRUE(stbi_write_png_to_func(sink, &rgba, 4, 4, 4, pixels, 16));
-  put("colour.png", rgba);
+  put("colour.png", rgba_png(4, 4, std::vector<qvtool::Rgba>(16, qvtool::Rgba{})));
+  put("one.pal", qvtool::write_palette_file("one.pal", {{9, 9, 9}}));
+  put("two.pal", qvtool::write_palette_file("two.pal", {{9, 9, 9}, {90, 90, 90}}));
   put("blank.png",
       qvtool::write_png(picture(8, 4, [](int, int) -> std::uint8_t { return 3; }), {}));
   put("keep.qvx", Bytes{1, 2, 3});
@@ -260,7 +361,15 @@ TEST_F(QvtoolSheet, BadGridsGiveOneMessageAndNoFile) {
       {"sheet sheet.png -o o.qvx --grid 10x8 --margin -1", "--margin"},
       {"sheet blank.png -o o.qvx --grid 4x4 --skip-empty --key 3", "every cell is empty"},
       {"sheet sheet.png -o o.qvx --grid 10x8 --margin 1 --spacing 2 --palette x.pal",
-       "cannot map a sheet onto a palette yet"},
+       "cannot open x.pal"},
+      {"sheet sheet.png -o o.qvx --grid 10x8 --margin 1 --spacing 2 --dither fs",
+       "give the palette with --palette"},
+      {"sheet sheet.png -o o.qvx --grid 10x8 --margin 1 --spacing 2 --alpha 1",
+       "give the palette with --palette"},
+      {"sheet sheet.png -o o.qvx --grid 10x8 --margin 1 --spacing 2 --palette one.pal",
+       "cell 0: the palette has no entry besides the key"},
+      {"sheet sheet.png -o two.pal --grid 10x8 --margin 1 --spacing 2 --palette two.pal",
+       "also an input"},
       {"sheet sheet.png -o sheet.png --grid 10x8 --margin 1 --spacing 2", "also an input"},
       {"sheet sheet.png --grid 10x8", "--output"},
       {"sheet sheet.png -o o.qvx", "--grid"},
@@ -320,7 +429,7 @@ bool parse_sprite(const std::filesystem::path& file, SheetUse& use) {
   return true;
 }
 
-TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
+TEST_F(QvtoolSheet, EverySheetOfPingusDataDecodesAsItsCellsOrAsEncodeMapsThem) {
   if (!std::filesystem::is_directory(kPingus)) {
     GTEST_SKIP() << "pingus-data is not installed (apt-get install pingus-data): its sprite "
                     "sheets are not checked";
@@ -336,6 +445,13 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
   }
   int strips = 0, grids = 0, frames = 0, trueColour = 0, partial = 0, other = 0;
   int n = 0;
+  // The grid of a sheet of w x h: a strip's frames are as high as the picture; a grid's from
+  // its size or its array. Cells that do not divide the sheet are kept as part cells.
+  auto grid_of = [](const SheetUse& use, int w, int h, qvtool::Grid& g) {
+    g = {use.cellW ? use.cellW : w / use.columns, use.cellH ? use.cellH : h / use.rows, 0, 0};
+    return w % g.cellWidth == 0 && h % g.cellHeight == 0;
+  };
+  std::vector<std::pair<std::string, SheetUse>> colourSheets;
   for (const auto& [path, use] : sheets) {
     SCOPED_TRACE(path);
     const Bytes file = qvtool::read_file(path);
@@ -345,6 +461,7 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
     } catch (const qvtool::Error& e) {
       const bool colour = std::string(e.what()).find("not a palette image") != std::string::npos;
       (colour ? trueColour : other)++;
+      if (colour) colourSheets.emplace_back(path, use);
       // Refused as encode refuses it, and nothing written.
       const ToolRun r = qvtool_run("sheet " + path + " -o t.qvx --grid 2x2");
       EXPECT_NE(r.status, 0);
@@ -352,11 +469,10 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
       EXPECT_FALSE(std::filesystem::exists("t.qvx"));
       continue;
     }
-    // A strip's frames are as high as the picture; a grid's from its size or its array.
     const int w = img.pixels.width, h = img.pixels.height;
-    const int cw = use.cellW ? use.cellW : w / use.columns;
-    const int ch = use.cellH ? use.cellH : h / use.rows;
-    const bool divides = w % cw == 0 && h % ch == 0;
+    qvtool::Grid g;
+    const bool divides = grid_of(use, w, h, g);
+    const int cw = g.cellWidth, ch = g.cellHeight;
     const std::string out = "s" + std::to_string(n++) + ".qvx";
     const ToolRun r = qvtool_run("sheet " + path + " -o " + out + " --grid " + std::to_string(cw) +
                                  "x" + std::to_string(ch) + (divides ? "" : " --partial"));
@@ -374,11 +490,35 @@ TEST_F(QvtoolSheet, EveryPaletteSheetOfPingusDataDecodesBackExactly) {
     partial += divides ? 0 : 1;
     frames += static_cast<int>(layout.cells.size());
   }
+  // The true-colour sheets through one palette made of them all: each entry is what
+  // encode --palette makes of its cell.
+  int mapped = 0;
+  if (!colourSheets.empty()) {
+    std::string all;
+    for (const auto& s : colourSheets) all += " " + s.first;
+    const ToolRun r = qvtool_run("palette colour.bmp" + all);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  for (const auto& [path, use] : colourSheets) {
+    SCOPED_TRACE(path);
+    const qvtool::Picture pic = qvtool::read_picture(qvtool::read_file(path), path);
+    qvtool::Grid g;
+    const bool divides = grid_of(use, pic.width, pic.height, g);
+    const ToolRun r = qvtool_run("sheet " + path + " -o t.qvx --palette colour.bmp --grid " +
+                                 std::to_string(g.cellWidth) + "x" + std::to_string(g.cellHeight) +
+                                 (divides ? "" : " --partial"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const qvtool::Layout layout =
+        qvtool::lay_out(g, pic.width, pic.height, divides ? Partial::kRefuse : Partial::kKeep);
+    expect_cells_encoded_alone(path, qvtool::read_file("t.qvx"), layout, "--palette colour.bmp");
+    mapped += static_cast<int>(layout.cells.size());
+  }
   std::printf(
       "pingus-data: %d palette strips and %d palette grids cut into %d frames, all "
       "exact (%d with a part cell kept); %d true-colour sheets refused as encode refuses "
-      "them; %d other files\n",
-      strips, grids, frames, partial, trueColour, other);
+      "them without --palette and cut into %d frames with one, each as encode --palette maps "
+      "it; %d other files\n",
+      strips, grids, frames, partial, trueColour, mapped, other);
   EXPECT_GT(strips + grids, 0);
 }
 

@@ -1,6 +1,9 @@
-// Makes the demo's files: paints the pictures and synthesises the sounds (art.cpp), then
-// turns them into the archive the demo reads with the content tool's own commands.
+// Makes the demo's files: paints the pictures and synthesises the sounds (art.cpp), writes
+// the pictures as true-colour PNGs, then makes the palette, the images and the archive the
+// demo reads with the content tool's own commands, as an author would from their own art.
 // Usage: vsk_demo_assets OUT_DIR QVTOOL
+#include <stb_image_write.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +12,7 @@
 #include "art.h"
 #include "bytes.h"
 #include "files.h"
-#include "image_io.h"
+#include "palette_file.h"
 
 namespace {
 
@@ -19,26 +22,49 @@ void write(const std::string& name, const demo::Bytes& bytes) {
   qvtool::write_file_atomic(g_out + "/" + name, bytes, {});
 }
 
-std::vector<qvtool::Rgb> palette() {
+std::vector<qvtool::Rgb> painted_palette() {
   const demo::Bytes rgb = demo::palette_rgb();
   std::vector<qvtool::Rgb> out;
   for (std::size_t i = 0; i < 256; ++i) out.push_back({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
   return out;
 }
 
+// The picture as the art would come from an editor: RGBA, the key colour fully transparent.
 void picture(const std::string& name, const demo::Picture& p) {
-  write(name, qvtool::write_png({p.width, p.height, p.index}, palette()));
+  const std::vector<qvtool::Rgb> pal = painted_palette();
+  demo::Bytes rgba;
+  for (const std::uint8_t v : p.index) {
+    if (v == demo::kKey) {
+      rgba.insert(rgba.end(), 4, 0);
+    } else {
+      rgba.insert(rgba.end(), {pal[v][0], pal[v][1], pal[v][2], 255});
+    }
+  }
+  demo::Bytes png;
+  auto sink = [](void* ctx, void* data, int size) {
+    auto* d = static_cast<const std::uint8_t*>(data);
+    static_cast<demo::Bytes*>(ctx)->insert(static_cast<demo::Bytes*>(ctx)->end(), d, d + size);
+  };
+  if (!stbi_write_png_to_func(sink, &png, p.width, p.height, 4, rgba.data(), p.width * 4)) {
+    throw qvtool::Error(name + ": cannot write the picture");
+  }
+  write(name, png);
 }
 
-// The palette the art is painted in: palette.png, an 8-bit palette image of its 256 entries,
-// and demo.pal, the same 256 entries as red, green, blue bytes for the script to set. This is
-// the one step that `qvtool palette` takes over once the art is painted in full colour and
-// mapped with `encode --palette`.
-void make_palette() {
-  demo::Picture swatch{16, 16, {}};
-  for (int i = 0; i < 256; ++i) swatch.index.push_back(static_cast<std::uint8_t>(i));
-  picture("palette.png", swatch);
-  write("demo.pal", demo::palette_rgb());
+// The entries the script draws with itself (INK and SHADOW in demo.hsp), kept from the
+// painted palette; the rest are what `qvtool palette` chooses for the art.
+constexpr const char* kKept = "1,15";
+
+void write_base() { write("base.pal", qvtool::write_palette_file("base.pal", painted_palette())); }
+
+// demo.pal: the palette qvtool made, as the 768 bytes of red, green and blue the script loads.
+void write_script_palette() {
+  const std::vector<qvtool::Rgb> pal =
+      qvtool::read_palette_file(qvtool::read_file(g_out + "/demo.bmp"), "demo.bmp");
+  demo::Bytes rgb(768, 0);
+  for (std::size_t i = 0; i < pal.size() && i < 256; ++i)
+    for (std::size_t k = 0; k < 3; ++k) rgb[3 * i + k] = pal[i][k];
+  write("demo.pal", rgb);
 }
 
 bool tool(const std::string& args) {
@@ -58,7 +84,7 @@ int main(int argc, char** argv) {
   g_out = argv[1];
   g_tool = argv[2];
   try {
-    make_palette();
+    write_base();
     picture("tiles.png", demo::tiles());
     picture("runner.png", demo::runner());
     picture("far1.png", demo::far_day());
@@ -74,15 +100,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_assets: %s\n", e.what());
     return 1;
   }
+  const std::string palette =
+      std::string(
+          "palette demo.bmp tiles.png runner.png far1.png far2.png hills.png gem.png "
+          "endcard.png --base base.pal --keep ") +
+      kKept;
+  if (!tool(palette)) return 1;
+  try {
+    write_script_palette();
+  } catch (const qvtool::Error& e) {
+    std::fprintf(stderr, "demo_assets: %s\n", e.what());
+    return 1;
+  }
   const char* steps[] = {
       // tile value v is frame v - 1; the sheet's last two cells are empty
-      "sheet tiles.png -o tiles.qvx --grid 16x16 --skip-empty",
-      "sheet runner.png -o runner.qvx --grid 32x32 --margin 1 --spacing 2",
-      "encode far1.png far1.qv",
-      "encode far2.png far2.qv",
-      "encode hills.png hills.qv",
-      "encode gem.png gem.qv",
-      "encode endcard.png endcard.qv",
+      "sheet tiles.png -o tiles.qvx --grid 16x16 --skip-empty --palette demo.bmp",
+      "sheet runner.png -o runner.qvx --grid 32x32 --margin 1 --spacing 2 --palette demo.bmp",
+      "encode far1.png far1.qv --palette demo.bmp",
+      "encode far2.png far2.qv --palette demo.bmp",
+      "encode hills.png hills.qv --palette demo.bmp",
+      "encode gem.png gem.qv --palette demo.bmp",
+      "encode endcard.png endcard.qv --palette demo.bmp",
       "bank sounds.bank tune.wav jump.wav chime.wav whoosh.wav",
       "dpmx demo.dpm runner.qvx tiles.qvx far1.qv far2.qv hills.qv gem.qv endcard.qv "
       "sounds.bank",

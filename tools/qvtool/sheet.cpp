@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "files.h"
+#include "image_io.h"
+#include "palette_file.h"
 #include "writers.h"
 
 namespace qvtool {
@@ -111,33 +113,47 @@ Layout lay_out(const Grid& g, std::int32_t width, std::int32_t height, Partial p
   return out;
 }
 
-// The sheet's reading and the cell step below are where a true-colour sheet gets mapped
-// onto a palette; until that mapping is in the tool, only palette sheets are read.
 Sheet read_sheet(const Bytes& file, const std::string& name, const Mapping& mapping) {
-  Sheet s{name, read_palette_image(file, name)};
-  if (!mapping.palette.empty()) {
-    throw Error("--palette " + mapping.palette +
-                ": this qvtool cannot map a sheet onto a palette yet; without --palette a "
-                "palette sheet keeps its own indexes");
+  Sheet s;
+  if (mapping.palette.empty()) {
+    s.indexes = read_palette_image(file, name).pixels;
+    s.width = s.indexes.width;
+    s.height = s.indexes.height;
+  } else {
+    s.palette = read_palette_file(read_file(mapping.palette), mapping.palette);
+    s.colours = read_picture(file, name);
+    s.width = s.colours.width;
+    s.height = s.colours.height;
   }
   return s;
 }
 
-IndexImage cell_indexes(const Sheet& sheet, const Cell& cell, const Mapping&) {
-  const IndexImage& from = sheet.picture.pixels;
-  IndexImage out;
-  out.width = cell.width;
-  out.height = cell.height;
-  out.index.resize(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height));
-  const std::size_t stride = static_cast<std::size_t>(from.width);
+namespace {
+
+template <typename T>
+std::vector<T> cut_rows(const std::vector<T>& from, std::int32_t stride, const Cell& cell) {
+  std::vector<T> out(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height));
   for (std::int32_t y = 0; y < cell.height; ++y) {
-    const auto row = from.index.begin() +
-                     static_cast<std::ptrdiff_t>(static_cast<std::size_t>(cell.y + y) * stride +
-                                                 static_cast<std::size_t>(cell.x));
-    std::copy(row, row + cell.width,
-              out.index.begin() + static_cast<std::ptrdiff_t>(y) * cell.width);
+    const auto row =
+        from.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(cell.y + y) *
+                                                       static_cast<std::size_t>(stride) +
+                                                   static_cast<std::size_t>(cell.x));
+    std::copy(row, row + cell.width, out.begin() + static_cast<std::ptrdiff_t>(y) * cell.width);
   }
   return out;
+}
+
+}  // namespace
+
+IndexImage cell_indexes(const Sheet& sheet, const Cell& cell, const Mapping& mapping) {
+  if (sheet.palette.empty()) {
+    return {cell.width, cell.height, cut_rows(sheet.indexes.index, sheet.width, cell)};
+  }
+  Picture part;
+  part.width = cell.width;
+  part.height = cell.height;
+  part.px = cut_rows(sheet.colours.px, sheet.width, cell);
+  return map_picture(part, sheet.palette, mapping.map);
 }
 
 bool is_empty(const IndexImage& frame, std::uint8_t key) {
@@ -148,7 +164,9 @@ bool is_empty(const IndexImage& frame, std::uint8_t key) {
 CLI::App* add_sheet_command(CLI::App& app, SheetArgs& a) {
   CLI::App* c = app.add_subcommand(
       "sheet", "a sprite sheet (frames in a grid) to a QVX container, one entry per frame");
-  c->add_option("SHEET", a.in, "the sheet: an 8-bit palette image, PNG or BMP")->required();
+  c->add_option("SHEET", a.in,
+                "the sheet: an 8-bit palette image (PNG or BMP), or with --palette any picture")
+      ->required();
   c->add_option("-o,--output", a.out, "QVX container to write; entry i is frame i")->required();
   c->add_option("--grid", a.grid,
                 "cell size WIDTHxHEIGHT; cells are taken row by row from the top left")
@@ -169,8 +187,14 @@ CLI::App* add_sheet_command(CLI::App& app, SheetArgs& a) {
               "leave out a last column or row that is only part of a cell, with a warning")
       ->excludes(keep);
   c->add_option("--palette", a.palette,
-                "palette to map a true-colour sheet onto (not yet available: palette sheets "
-                "keep their own indexes)");
+                "map every cell by colour onto this palette (.bmp, .as, .pal, .gpl or a "
+                "palette image), each cell as encode --palette maps it on its own");
+  c->add_option("--dither", a.dither, "with --palette: none, or fs (Floyd-Steinberg)")
+      ->check(CLI::IsMember({"none", "fs"}))
+      ->capture_default_str();
+  c->add_option("--alpha", a.alpha, "with --palette: pixels with less alpha get the key")
+      ->check(CLI::Range(0, 255))
+      ->capture_default_str();
   c->add_option("--runs", a.runs,
                 "run kind of every frame: fill (opaque), skip (the key colour becomes "
                 "transparent) or auto (the smaller of the two per frame)")
@@ -178,7 +202,7 @@ CLI::App* add_sheet_command(CLI::App& app, SheetArgs& a) {
       ->capture_default_str();
   c->add_option("--key", a.key,
                 "palette index that skip runs leave transparent and that "
-                "--skip-empty looks for")
+                "--skip-empty looks for (and, with --palette, the index of transparent pixels)")
       ->check(CLI::Range(0, 255))
       ->capture_default_str();
   return c;
@@ -188,14 +212,21 @@ void run_sheet(const SheetArgs& a) {
   Grid grid = parse_grid(a.grid);
   grid.margin = a.margin;
   grid.spacing = a.spacing;
-  const Mapping mapping{a.palette, static_cast<std::uint8_t>(a.key)};
+  if (a.palette.empty() && (a.dither != "none" || a.alpha != 128)) {
+    throw Error("--dither and --alpha map a picture by colour; give the palette with --palette");
+  }
+  Mapping mapping;
+  mapping.palette = a.palette;
+  mapping.map.key = static_cast<std::uint8_t>(a.key);
+  mapping.map.alpha = a.alpha;
+  mapping.map.dither = a.dither == "fs" ? Dither::kFloydSteinberg : Dither::kNone;
   const Sheet sheet = read_sheet(read_file(a.in), a.in, mapping);
   const Partial partial = a.partial       ? Partial::kKeep
                           : a.dropPartial ? Partial::kDrop
                                           : Partial::kRefuse;
   Layout layout;
   try {
-    layout = lay_out(grid, sheet.picture.pixels.width, sheet.picture.pixels.height, partial);
+    layout = lay_out(grid, sheet.width, sheet.height, partial);
   } catch (const Error& e) {
     throw Error(a.in + ": " + e.what());
   }
@@ -214,13 +245,13 @@ void run_sheet(const SheetArgs& a) {
   std::vector<Bytes> blocks;
   std::vector<std::size_t> skipped;
   for (std::size_t i = 0; i < cells; ++i) {
-    const IndexImage frame = cell_indexes(sheet, layout.cells[i], mapping);
-    if (a.skipEmpty && is_empty(frame, mapping.key)) {
-      skipped.push_back(i);
-      continue;
-    }
     try {
-      blocks.push_back(encode_best(frame, std::nullopt, runs, mapping.key).block);
+      const IndexImage frame = cell_indexes(sheet, layout.cells[i], mapping);
+      if (a.skipEmpty && is_empty(frame, mapping.map.key)) {
+        skipped.push_back(i);
+        continue;
+      }
+      blocks.push_back(encode_best(frame, std::nullopt, runs, mapping.map.key).block);
     } catch (const Error& e) {
       throw Error(a.in + ": cell " + std::to_string(i) + ": " + e.what());
     }
@@ -230,7 +261,9 @@ void run_sheet(const SheetArgs& a) {
                 "); nothing to write");
   }
   const Bytes out = make_qvx(blocks);
-  write_file_atomic(a.out, out, {a.in});
+  std::vector<std::string> inputs{a.in};
+  if (!a.palette.empty()) inputs.push_back(a.palette);
+  write_file_atomic(a.out, out, inputs);
   if (!layout.leftOver.empty()) {
     std::cerr << "qvtool: warning: " << a.in << ": " << layout.leftOver
               << " left out (part cells)\n";

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "bytes.h"
+#include "colour.h"
 #include "encode.h"
-#include "image_io.h"
+#include "palette_map.h"
+#include "picture.h"
 
 namespace CLI {
 class App;
@@ -46,20 +48,23 @@ Layout lay_out(const Grid& grid, std::int32_t width, std::int32_t height, Partia
 // How the sheet's pixels become palette indexes.
 struct Mapping {
   std::string palette;  // --palette FILE; empty: the sheet's own indexes
-  std::uint8_t key = 0;
+  MapOptions map;       // key, alpha and dither, as `encode --palette` takes them
 };
 
-// The sheet as read; a palette image today.
+// The sheet as read: its own indexes, or with a palette its colours and that palette.
 struct Sheet {
-  std::string name;
-  PaletteImage picture;
+  std::int32_t width = 0, height = 0;
+  IndexImage indexes;        // without a palette
+  Picture colours;           // with a palette
+  std::vector<Rgb> palette;  // the --palette entries; empty: the sheet's own indexes
 };
 
-// The sheet's file as the cells are cut from it. Error for a picture without a palette, as
-// `encode` refuses it.
+// The sheet's file as the cells are cut from it. Without a palette, Error for a picture
+// without one, as `encode` refuses it; with one, any picture `encode --palette` reads.
 Sheet read_sheet(const Bytes& file, const std::string& name, const Mapping& mapping);
 
-// The one step from a cell of the sheet to the indexes of its frame.
+// The one step from a cell of the sheet to the indexes of its frame: the cell's own indexes,
+// or the cell cut out and mapped on its own, so a frame never depends on its neighbours.
 IndexImage cell_indexes(const Sheet& sheet, const Cell& cell, const Mapping& mapping);
 
 // Every pixel is the key.
@@ -67,8 +72,8 @@ bool is_empty(const IndexImage& frame, std::uint8_t key);
 
 // `qvtool sheet`: registers the command; run_sheet does the work when it was given.
 struct SheetArgs {
-  std::string in, out, grid, palette, runs = "fill";
-  int key = 0;
+  std::string in, out, grid, palette, runs = "fill", dither = "none";
+  int key = 0, alpha = 128;
   std::optional<std::int32_t> count;
   std::int32_t margin = 0, spacing = 0;
   bool skipEmpty = false, partial = false, dropPartial = false;
