@@ -191,6 +191,7 @@ TEST_F(Dpm2Test, HostileEntriesAreNotInTheArchive) {
       {"name id far away", e0 + fixture::kDpm2NameId, 0xFFFFFFF0u, "a.bin"},
       {"folder id past the table", e1 + fixture::kDpm2Folder, 0x7FFFFFFFu, "dir/b.bin"},
       {"no NUL before the table ends", tableEnd - 1, 'x', "dir/b.bin"},
+      {"no NUL before the table ends, asked as it reads on", tableEnd - 1, 'x', "dir/x/b.bin"},
       {"size past the file", e1 + fixture::kDpm2Size, 5, "dir/b.bin"},
       {"size beyond 32 bits", e0 + fixture::kDpm2Size + 4, 1, "a.bin"},
       {"offset past the file", e1 + fixture::kDpm2Offset, 5, "dir/b.bin"},

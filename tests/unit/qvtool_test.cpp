@@ -159,6 +159,17 @@ TEST(QvtoolEncode, KeyOtherThanZero) {
   EXPECT_EQ(qvtool::decode_qv(e.block, 77, "k").index, img.index);
 }
 
+// A header claiming more pixels than a canvas may hold (here 2^28 + 2^14) is refused before
+// anything is allocated.
+TEST(QvtoolEncode, DecodeRefusesAClaimOfTooManyPixels) {
+  Bytes b = qvtool::encode_qv(image(2, 2, [](int x, int) { return x; }), kVariants[0], 0).block;
+  for (int i = 0; i < 4; ++i) {  // width and height
+    b[8 + i] = static_cast<std::uint8_t>(16385 >> 8 * i);
+    b[12 + i] = static_cast<std::uint8_t>(16384 >> 8 * i);
+  }
+  EXPECT_THROW(qvtool::decode_qv(b, 0, "big"), qvtool::Error);
+}
+
 TEST(QvtoolEncode, AutoIsNeverLargerThanAFixedVariant) {
   for (const Case& c : image_table()) {
     SCOPED_TRACE(c.name);

@@ -583,6 +583,36 @@ TEST(RotateKernel, CopyIntoAnotherScreenMatchesPlainLoop) {
   copy_kernels_limit(CopyPaths::kAll);
 }
 
+// A quarter turn whose row runs down a high source with a step of almost -2^31 / 1024 from just
+// above -2^31: its source y wraps within the row and comes back into the source at its far
+// end. The span kernels take positions as straight lines, so that row must go the plain way.
+TEST(RotateKernel, CopyWhoseRowWrapsBackIntoTheSource) {
+  constexpr int kSW = 2, kSH = 16384, kTW = 1024;
+  std::vector<std::uint8_t> s(std::size_t(kSW) * kSH);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = few_colours(i);
+  const Surface src{s.data(), kSW, kSH, 0, 0, 1};
+  Rotation p;
+  p.centreX = p.centreY = -1;
+  p.angle = 64;
+  p.w = -(1 << 23);  // column steps of y near -2^21, of x near 0
+  p.h = 2;
+  p.x = (1 << 22) - 1;
+  p.clipX = -1;
+  for (const int dy : {1, 100, 4000}) {
+    p.y = (1 << 22) + 8192 + dy - 1;  // the first column's y just above -2^31
+    for (const CopyPaths paths : kPathSets) {
+      copy_kernels_limit(paths);
+      std::vector<std::uint8_t> a(kTW * 2, 9), b = a;
+      rot_copy_ref(p, src, {a.data(), kTW, 2, 0, 0, 1}, kTW, 2, 7, -1);
+      rot_copy(p, src, {b.data(), kTW, 2, 0, 0, 1}, kTW, 2, 7, -1);
+      ASSERT_EQ(a, b) << "start " << dy << ", paths " << path_name(paths);
+      // The case holds what it claims: the row's last pixels show the source again.
+      EXPECT_LT(a[2 * kTW - 1], 5) << dy;
+    }
+  }
+  copy_kernels_limit(CopyPaths::kAll);
+}
+
 // The fast copy against its plain loop over random rotations, source rectangles, clips
 // (inside, past or wholly outside the source, or the whole screen), centres, target areas at
 // every edge, hostile steps that wrap within a row, and screens that are one or overlap.
