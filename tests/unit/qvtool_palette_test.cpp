@@ -200,12 +200,28 @@ TEST(QvtoolPictures, EveryColourTypeAndDepthReadsBackToItsPixels) {
           }
           want.push_back(c);
         }
-        const Picture p =
-            qvtool::read_picture(png_of(w, h, form.type, depth, samples, plte, tr), "t.png");
+        const Bytes png = png_of(w, h, form.type, depth, samples, plte, tr);
+        const Picture p = qvtool::read_picture(png, "t.png");
         EXPECT_EQ(p.width, w);
         EXPECT_EQ(p.height, h);
         EXPECT_EQ(p.px, want);
         EXPECT_EQ(p.palette, form.type == 3);
+        // Empty IDAT chunks before and after the data change nothing (the image library
+        // would copy the first from nowhere).
+        Bytes padded = png;
+        const std::size_t data = static_cast<std::size_t>(
+            std::search(padded.begin(), padded.end(), std::begin("IDAT"), std::end("IDAT") - 1) -
+            padded.begin() - 4);
+        Bytes empty;
+        chunk(empty, "IDAT", {});
+        padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(data), empty.begin(),
+                      empty.end());
+        padded.insert(padded.end() - 12, empty.begin(), empty.end());
+        EXPECT_EQ(qvtool::read_picture(padded, "t.png").px, want);
+        if (form.type == 3) {
+          EXPECT_EQ(qvtool::read_palette_image(padded, "t.png").pixels.index,
+                    qvtool::read_palette_image(png, "t.png").pixels.index);
+        }
       }
     }
   }

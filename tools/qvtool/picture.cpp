@@ -143,7 +143,32 @@ void check_picture_size(const Bytes& f, const std::string& name) {
   }
 }
 
-Picture read_picture(const Bytes& f, const std::string& name) {
+const Bytes& for_image_library(const Bytes& f, Bytes& copy) {
+  if (!is_png(f)) return f;
+  auto empty_data = [&](std::size_t at) {
+    return f[at] == 0 && f[at + 1] == 0 && f[at + 2] == 0 && f[at + 3] == 0 &&
+           std::memcmp(&f[at + 4], "IDAT", 4) == 0;
+  };
+  bool any = false;
+  for (std::size_t at = 8; f.size() - at >= 12; at += 12 + get_be(&f[at])) {
+    if (empty_data(at)) any = true;
+    if (get_be(&f[at]) > f.size() - at - 12) break;
+  }
+  if (!any) return f;
+  copy.assign(f.begin(), f.begin() + 8);
+  std::size_t at = 8;
+  for (; f.size() - at >= 12; at += 12 + get_be(&f[at])) {
+    const std::size_t n = get_be(&f[at]);
+    if (n > f.size() - at - 12) break;
+    if (!empty_data(at)) copy.insert(copy.end(), f.begin() + at, f.begin() + at + 12 + n);
+  }
+  copy.insert(copy.end(), f.begin() + at, f.end());  // whatever does not make a whole chunk
+  return copy;
+}
+
+Picture read_picture(const Bytes& file, const std::string& name) {
+  Bytes copy;
+  const Bytes& f = for_image_library(file, copy);
   Picture p;
   p.kind = picture_kind(f);
   const bool known = !p.kind.empty();
