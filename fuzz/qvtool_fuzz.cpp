@@ -7,6 +7,7 @@
 // file: running every reader on every input cost more than the readers themselves.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -70,19 +71,30 @@ bool small_picture(const qvtool::Bytes& in) {
 void picture(const qvtool::Bytes& in) {
   if (in.empty() || !small_picture(in)) return;
   quietly([&] {
-    const qvtool::Picture p = qvtool::read_picture(in, "f");
+    const qvtool::Picture whole = qvtool::read_picture(in, "f");
+    // The quantizer's merging costs the square of the colours: it and the mapping get a
+    // 16 x 16 corner at most (the readers have read the whole picture).
+    qvtool::Picture p = whole;
+    p.width = std::min(whole.width, 16);
+    p.height = std::min(whole.height, 16);
+    p.px.clear();
+    for (std::int32_t y = 0; y < p.height; ++y) {
+      const auto row = whole.px.begin() + std::ptrdiff_t{y} * whole.width;
+      p.px.insert(p.px.end(), row, row + p.width);
+    }
     qvtool::ColourCounts counts;
     counts.add(p, 128);
     qvtool::PaletteRequest req;
     req.colours = 2 + in.back() % 255;
     req.key = in.back() % 4;
     const qvtool::PaletteResult r = qvtool::make_palette(counts, req);
-    for (qvtool::Dither d : {qvtool::Dither::kNone, qvtool::Dither::kFloydSteinberg}) {
-      const qvtool::IndexImage m =
-          qvtool::map_picture(p, r.palette, {static_cast<std::uint8_t>(req.key), 128, d});
-      for (std::size_t i = 0; i < p.px.size(); ++i) {
-        if ((m.index[i] == req.key) != (p.px[i][3] < 128)) std::abort();
-      }
+    // One way of mapping per input (the plain one fills a cache of half a megabyte).
+    const qvtool::Dither d =
+        (in[in.size() / 2] & 1) != 0 ? qvtool::Dither::kFloydSteinberg : qvtool::Dither::kNone;
+    const qvtool::IndexImage m =
+        qvtool::map_picture(p, r.palette, {static_cast<std::uint8_t>(req.key), 128, d});
+    for (std::size_t i = 0; i < p.px.size(); ++i) {
+      if ((m.index[i] == req.key) != (p.px[i][3] < 128)) std::abort();
     }
   });
 }
