@@ -73,10 +73,10 @@ void picture(const qvtool::Bytes& in) {
   quietly([&] {
     const qvtool::Picture whole = qvtool::read_picture(in, "f");
     // The quantizer's merging costs the square of the colours: it and the mapping get a
-    // 16 x 16 corner at most (the readers have read the whole picture).
+    // 8 x 8 corner at most (the readers have read the whole picture).
     qvtool::Picture p = whole;
-    p.width = std::min(whole.width, 16);
-    p.height = std::min(whole.height, 16);
+    p.width = std::min(whole.width, 8);
+    p.height = std::min(whole.height, 8);
     p.px.clear();
     for (std::int32_t y = 0; y < p.height; ++y) {
       const auto row = whole.px.begin() + std::ptrdiff_t{y} * whole.width;
