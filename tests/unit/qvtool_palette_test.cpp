@@ -218,6 +218,10 @@ TEST(QvtoolPictures, EveryColourTypeAndDepthReadsBackToItsPixels) {
                       empty.end());
         padded.insert(padded.end() - 12, empty.begin(), empty.end());
         EXPECT_EQ(qvtool::read_picture(padded, "t.png").px, want);
+        // And one cut short before its CRC, in place of the data: refused, not copied from.
+        Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(data));
+        cut.insert(cut.end(), empty.begin(), empty.end() - 1);
+        EXPECT_THROW(qvtool::read_picture(cut, "t.png"), qvtool::Error);
         if (form.type == 3) {
           EXPECT_EQ(qvtool::read_palette_image(padded, "t.png").pixels.index,
                     qvtool::read_palette_image(png, "t.png").pixels.index);

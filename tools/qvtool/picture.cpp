@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -145,24 +146,31 @@ void check_picture_size(const Bytes& f, const std::string& name) {
 
 const Bytes& for_image_library(const Bytes& f, Bytes& copy) {
   if (!is_png(f)) return f;
+  // An empty IDAT counts from its length and type: the library copies before it reads the CRC,
+  // which a cut file may not hold.
   auto empty_data = [&](std::size_t at) {
-    return f[at] == 0 && f[at + 1] == 0 && f[at + 2] == 0 && f[at + 3] == 0 &&
-           std::memcmp(&f[at + 4], "IDAT", 4) == 0;
+    return f.size() - at >= 8 && get_be(&f[at]) == 0 && std::memcmp(&f[at + 4], "IDAT", 4) == 0;
+  };
+  auto walk = [&](auto&& chunk) {
+    std::size_t at = 8;
+    while (f.size() - at >= 8) {
+      const std::size_t n = get_be(&f[at]);
+      const bool empty = empty_data(at);
+      if (!empty && (f.size() - at < 12 || n > f.size() - at - 12)) break;
+      const std::size_t next = empty ? std::min(f.size(), at + 12) : at + 12 + n;
+      chunk(at, next, empty);
+      at = next;
+    }
+    return at;
   };
   bool any = false;
-  for (std::size_t at = 8; f.size() - at >= 12; at += 12 + get_be(&f[at])) {
-    if (empty_data(at)) any = true;
-    if (get_be(&f[at]) > f.size() - at - 12) break;
-  }
+  walk([&](std::size_t, std::size_t, bool empty) { any = any || empty; });
   if (!any) return f;
   copy.assign(f.begin(), f.begin() + 8);
-  std::size_t at = 8;
-  for (; f.size() - at >= 12; at += 12 + get_be(&f[at])) {
-    const std::size_t n = get_be(&f[at]);
-    if (n > f.size() - at - 12) break;
-    if (!empty_data(at)) copy.insert(copy.end(), f.begin() + at, f.begin() + at + 12 + n);
-  }
-  copy.insert(copy.end(), f.begin() + at, f.end());  // whatever does not make a whole chunk
+  const std::size_t rest = walk([&](std::size_t at, std::size_t next, bool empty) {
+    if (!empty) copy.insert(copy.end(), f.begin() + at, f.begin() + next);
+  });
+  copy.insert(copy.end(), f.begin() + rest, f.end());  // whatever does not make a whole chunk
   return copy;
 }
 
