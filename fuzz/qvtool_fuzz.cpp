@@ -2,15 +2,19 @@
 // container, wave, picture and palette readers never read outside what they hold; every image
 // the encoder takes decodes back to itself; every palette read writes and reads back in each
 // form; the quantizer and the mapping keep the key for transparent pixels only.
+//
+// The first byte picks which of these an input is for (its low three bits), the rest is the
+// file: running every reader on every input cost more than the readers themselves.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/temp.h"
+#include "common/scratch_file.h"
 #include "decode.h"
 #include "encode.h"
 #include "inspect.h"
@@ -52,31 +56,52 @@ void round_trip(const qvtool::Bytes& in) {
 
 // A picture of the input (small ones only: a large claim is just slow) onto a palette made
 // for it, both ways of mapping.
-void picture_and_palette(const qvtool::Bytes& in) {
+bool small_picture(const qvtool::Bytes& in) {
   std::int64_t w = 0, h = 0;
-  if (qvtool::picture_size(in, w, h) && (w > 4096 || h > 4096 || w * h > 4096)) return;
+  if (qvtool::picture_size(in, w, h) && (w > 4096 || h > 4096 || w * h > 4096)) return false;
   // A palette BMP is read with its header mended, which the size test above may refuse.
   if (in.size() >= 26 && in[0] == 'B' && in[1] == 'M') {
     const std::int64_t bw = std::int32_t(qvtool::get_le(&in[18], 4));
     const std::int64_t bh = std::int32_t(qvtool::get_le(&in[22], 4));
-    if (bw * bh > 4096 || bw * bh < -4096) return;
+    if (bw * bh > 4096 || bw * bh < -4096) return false;
   }
+  return true;
+}
+
+void picture(const qvtool::Bytes& in) {
+  if (in.empty() || !small_picture(in)) return;
   quietly([&] {
-    const qvtool::Picture p = qvtool::read_picture(in, "f");
+    const qvtool::Picture whole = qvtool::read_picture(in, "f");
+    // The quantizer's merging costs the square of the colours: it and the mapping get a
+    // 8 x 8 corner at most (the readers have read the whole picture).
+    qvtool::Picture p = whole;
+    p.width = std::min(whole.width, 8);
+    p.height = std::min(whole.height, 8);
+    p.px.clear();
+    for (std::int32_t y = 0; y < p.height; ++y) {
+      const auto row = whole.px.begin() + std::ptrdiff_t{y} * whole.width;
+      p.px.insert(p.px.end(), row, row + p.width);
+    }
     qvtool::ColourCounts counts;
     counts.add(p, 128);
     qvtool::PaletteRequest req;
     req.colours = 2 + in.back() % 255;
     req.key = in.back() % 4;
     const qvtool::PaletteResult r = qvtool::make_palette(counts, req);
-    for (qvtool::Dither d : {qvtool::Dither::kNone, qvtool::Dither::kFloydSteinberg}) {
-      const qvtool::IndexImage m =
-          qvtool::map_picture(p, r.palette, {static_cast<std::uint8_t>(req.key), 128, d});
-      for (std::size_t i = 0; i < p.px.size(); ++i) {
-        if ((m.index[i] == req.key) != (p.px[i][3] < 128)) std::abort();
-      }
+    // One way of mapping per input (the plain one fills a cache of half a megabyte).
+    const qvtool::Dither d =
+        (in[in.size() / 2] & 1) != 0 ? qvtool::Dither::kFloydSteinberg : qvtool::Dither::kNone;
+    const qvtool::IndexImage m =
+        qvtool::map_picture(p, r.palette, {static_cast<std::uint8_t>(req.key), 128, d});
+    for (std::size_t i = 0; i < p.px.size(); ++i) {
+      if ((m.index[i] == req.key) != (p.px[i][3] < 128)) std::abort();
     }
   });
+}
+
+// A palette file of any form, written in each form and read back.
+void palette(const qvtool::Bytes& in) {
+  if (!small_picture(in)) return;
   quietly([&] {
     const std::vector<qvtool::Rgb> pal = qvtool::read_palette_file(in, "f");
     for (const char* name : {"f.bmp", "f.as", "f.pal", "f.gpl"}) {
@@ -89,22 +114,22 @@ void picture_and_palette(const qvtool::Bytes& in) {
   });
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const qvtool::Bytes in(data, data + size);
-  round_trip(in);
-  if (size > 0) picture_and_palette(in);
-  // Image files go to the image library, tested on its own; these are the tool's parsers.
-  if (size >= 2 && ((data[0] == 'B' && data[1] == 'M') || data[0] == 0x89)) return 0;
+// The tool's own parsers: `info` and `list` of any container, with an archive start given (the
+// one found in the file, and one that is not there).
+void inspect(const qvtool::Bytes& in) {
   // On disk too: archive entries are read back through the plugin's own reader, so inputs that
   // hold an archive's magic are written out (the others are never opened by name).
-  static const std::string path = fuzz::temp_path("qvtool_fuzz");
-  const bool archive = memmem(data, size, "DPM", 3) != nullptr;
-  if (archive) fixture::write_file(path, in);
+  static fuzz::ScratchFile file("qvtool_fuzz");
+  const std::uint8_t* data = in.data();
+  const std::size_t size = in.size();
+  // Image files go to the image library, tested on its own; these are the tool's parsers.
+  if (size >= 2 && ((data[0] == 'B' && data[1] == 'M') || data[0] == 0x89)) return;
+  // `info` reads a GIF or JPEG whole: large ones only cost time.
+  if (!qvtool::picture_kind(in).empty() && !small_picture(in)) return;
+  if (memmem(data, size, "DPM", 3) != nullptr && !file.write(data, size)) return;
+  const std::string& path = file.path();
   quietly([&] { qvtool::info_text(path, in, std::nullopt); });
   quietly([&] { qvtool::list_text(path, in, std::nullopt); });
-  // An archive start given: the one found in the file, and one that is not there.
   for (std::size_t at = 1; at + 4 <= size && at < 64; ++at) {
     if (std::memcmp(data + at, "DPMX", 4) != 0 && std::memcmp(data + at, "DPM2", 4) != 0) continue;
     quietly([&] { qvtool::info_text(path, in, static_cast<std::uint32_t>(at)); });
@@ -112,9 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   }
   quietly([&] { qvtool::info_text(path, in, 1); });
-  if (archive) fixture::remove_file(path);
+}
+
+void sound(const qvtool::Bytes& in) {
   quietly([&] { qvtool::check_sound(in, "f"); });
   quietly([&] { qvtool::unmask_wave(in, "f"); });
+}
+
+void qvx(const qvtool::Bytes& in) {
   for (std::int64_t entry = 0; entry < 3; ++entry) {
     quietly([&] {
       const qvtool::Bytes block = qvtool::qvx_entry(in, entry, "f");
@@ -127,11 +157,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     });
   }
+}
+
+using Part = void (*)(const qvtool::Bytes&);
+// Indexed by the input's first byte; the containers get two of the eight.
+constexpr Part kParts[8] = {inspect, round_trip, picture, palette, sound, qvx, inspect, picture};
+constexpr std::uint8_t kModes[] = {0, 1, 2, 3, 4, 5};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const qvtool::Bytes in(data + 1, data + size);
+  kParts[data[0] & 7](in);
   return 0;
 }
 
 extern "C" void vsk_fuzz_seeds(std::vector<std::string>* out) {
-  auto add = [out](const fixture::Bytes& b) { out->emplace_back(b.begin(), b.end()); };
+  // Each seed once for every part: a file of one kind is a useful start for the others too.
+  auto add = [out](const fixture::Bytes& b) {
+    for (const std::uint8_t mode : kModes) {
+      std::string s(1, static_cast<char>(mode));
+      s.append(b.begin(), b.end());
+      out->push_back(std::move(s));
+    }
+  };
   const qvtool::IndexImage img{5, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 2, 0, 0, 0, 3}};
   const qvtool::Bytes fill =
       qvtool::encode_qv(img, {qvtool::Order::kRows, qvtool::Runs::kFill}, 0).block;

@@ -49,8 +49,9 @@ IndexImage indexes_via_stb(const Bytes& file, const std::string& name) {
   check_picture_size(file, name);
   StbPixels px;
   int comp = 0;
-  px.rgb.reset(
-      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &px.w, &px.h, &comp, 3));
+  Bytes copy;
+  const Bytes& f = for_image_library(file, copy);
+  px.rgb.reset(stbi_load_from_memory(f.data(), static_cast<int>(f.size()), &px.w, &px.h, &comp, 3));
   if (!px.rgb) {
     const char* why = stbi_failure_reason();
     throw Error(name + ": cannot read the image: " + (why ? why : "corrupt"));

@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -38,10 +39,14 @@ std::size_t jpeg_start(const Bytes& f) {
   return i > 0 && i < f.size() && f[i] == 0xD8 ? i + 1 : 0;
 }
 
-// The decoder of this library version writes past its tables when a JPEG's Huffman table
-// claims more than 256 codes; such files are refused before it sees them. The marker walk
-// follows every segment, also those between the scans of a progressive file.
-bool jpeg_tables_fit(const Bytes& f) {
+// What the decoder of this library version would do wrong with a JPEG, nullptr for nothing:
+// it writes past its tables when a Huffman table claims more than 256 codes, and it decodes
+// with a table no segment defined (its memory as it was left) when a scan names one. The
+// marker walk follows every segment, also those between the scans of a progressive file.
+const char* jpeg_fault(const Bytes& f) {
+  auto at = [&](std::size_t i) -> std::size_t { return i < f.size() ? f[i] : 0; };  // as it reads
+  bool defined[2][4] = {};  // DC and AC tables 0 to 3
+  bool progressive = false;
   std::size_t pos = jpeg_start(f);
   while (pos + 4 <= f.size()) {
     if (f[pos] != 0xFF) {
@@ -59,23 +64,39 @@ bool jpeg_tables_fit(const Bytes& f) {
     }
     if (m == 0xD9) break;
     const std::size_t len = (std::size_t{f[pos + 2]} << 8) | f[pos + 3];
-    if (len < 2) return true;  // the decoder refuses it
+    if (len < 2) return nullptr;  // the decoder refuses it
+    if (m == 0xC0 || m == 0xC1 || m == 0xC2) progressive = m == 0xC2;
     if (m == 0xC4) {
       // As the decoder reads it: tables while the length lasts, each one's counts taken
-      // from the stream wherever they lie (zeros past the end of the file).
-      auto at = [&](std::size_t i) -> std::size_t { return i < f.size() ? f[i] : 0; };
+      // from the stream wherever they lie.
       std::ptrdiff_t left = static_cast<std::ptrdiff_t>(len) - 2;
       for (std::size_t t = pos + 4; left > 0;) {
+        const std::size_t cls = at(t) >> 4, id = at(t) & 15;
         std::size_t codes = 0;
         for (std::size_t i = 1; i <= 16; ++i) codes += at(t + i);
-        if (codes > 256) return false;
+        if (codes > 256) return "a Huffman table of more than 256 codes";
+        if (cls <= 1 && id <= 3) defined[cls][id] = true;
         t += 17 + codes;
         left -= static_cast<std::ptrdiff_t>(17 + codes);
       }
     }
+    if (m == 0xDA) {
+      // The tables a scan decodes with: both in a sequential file; in a progressive one the
+      // DC table in a first DC scan only, the AC table in an AC scan only.
+      const std::size_t n = at(pos + 4), spectral = pos + 5 + 2 * n;
+      const bool dc = !progressive || (at(spectral) == 0 && (at(spectral + 2) >> 4) == 0);
+      const bool ac = !progressive || at(spectral) != 0;
+      for (std::size_t c = 0; c < n; ++c) {
+        const std::size_t q = at(pos + 6 + 2 * c), hd = q >> 4, ha = q & 15;
+        if (hd > 3 || ha > 3) continue;  // the decoder refuses it
+        if ((dc && !defined[0][hd]) || (ac && !defined[1][ha])) {
+          return "a scan decoded with a Huffman table never defined";
+        }
+      }
+    }
     pos += 2 + len;
   }
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -96,7 +117,7 @@ std::string picture_kind(const Bytes& f) {
 
 bool picture_size(const Bytes& f, std::int64_t& w, std::int64_t& h) {
   int iw = 0, ih = 0, comp = 0;
-  if (picture_kind(f) == "JPEG" && !jpeg_tables_fit(f)) return false;  // its header walk too
+  if (picture_kind(f) == "JPEG" && jpeg_fault(f) != nullptr) return false;  // its header walk too
   if (is_png(f) && f.size() >= 24) {
     // The header as stored: the library caps what it reports.
     w = get_be(&f[16]);
@@ -123,15 +144,47 @@ void check_picture_size(const Bytes& f, const std::string& name) {
   }
 }
 
-Picture read_picture(const Bytes& f, const std::string& name) {
+const Bytes& for_image_library(const Bytes& f, Bytes& copy) {
+  if (!is_png(f)) return f;
+  // An empty IDAT counts from its length and type: the library copies before it reads the CRC,
+  // which a cut file may not hold.
+  auto empty_data = [&](std::size_t at) {
+    return f.size() - at >= 8 && get_be(&f[at]) == 0 && std::memcmp(&f[at + 4], "IDAT", 4) == 0;
+  };
+  auto walk = [&](auto&& chunk) {
+    std::size_t at = 8;
+    while (f.size() - at >= 8) {
+      const std::size_t n = get_be(&f[at]);
+      const bool empty = empty_data(at);
+      if (!empty && (f.size() - at < 12 || n > f.size() - at - 12)) break;
+      const std::size_t next = empty ? std::min(f.size(), at + 12) : at + 12 + n;
+      chunk(at, next, empty);
+      at = next;
+    }
+    return at;
+  };
+  bool any = false;
+  walk([&](std::size_t, std::size_t, bool empty) { any = any || empty; });
+  if (!any) return f;
+  copy.assign(f.begin(), f.begin() + 8);
+  const std::size_t rest = walk([&](std::size_t at, std::size_t next, bool empty) {
+    if (!empty) copy.insert(copy.end(), f.begin() + at, f.begin() + next);
+  });
+  copy.insert(copy.end(), f.begin() + rest, f.end());  // whatever does not make a whole chunk
+  return copy;
+}
+
+Picture read_picture(const Bytes& file, const std::string& name) {
+  Bytes copy;
+  const Bytes& f = for_image_library(file, copy);
   Picture p;
   p.kind = picture_kind(f);
   const bool known = !p.kind.empty();
   if (!known) p.kind = "TGA";
   p.palette = p.kind.rfind("palette PNG", 0) == 0 ||
               (p.kind.rfind("BMP", 0) == 0 && f.size() >= 30 && get_le(&f[28], 2) <= 8);
-  if (p.kind == "JPEG" && !jpeg_tables_fit(f)) {
-    throw Error(name + ": corrupt JPEG (a Huffman table of more than 256 codes)");
+  if (p.kind == "JPEG") {
+    if (const char* fault = jpeg_fault(f)) throw Error(name + ": corrupt JPEG (" + fault + ")");
   }
   check_picture_size(f, name);
   const int len = static_cast<int>(f.size());

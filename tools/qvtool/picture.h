@@ -38,4 +38,9 @@ bool picture_size(const Bytes& file, std::int64_t& width, std::int64_t& height);
 // Error unless the header's size is within kMaxPicturePixels; called before decoding.
 void check_picture_size(const Bytes& file, const std::string& name);
 
+// The file as the image library is given it: a PNG loses its empty IDAT chunks, which hold no
+// data and which the library copies from before it has a buffer to copy to (into `copy`
+// then); any other file is returned as it is.
+const Bytes& for_image_library(const Bytes& file, Bytes& copy);
+
 }  // namespace qvtool
