@@ -20,8 +20,13 @@
 #include "quantize.h"
 #include "stb_image_write.h"
 #include "support/tempdir.h"
+#include "support/tool_run.h"
 
 namespace {
+
+using vsk::test::files_here;
+using vsk::test::qvtool_run;
+using vsk::test::ToolRun;
 
 using qvtool::Bytes;
 using qvtool::Picture;
@@ -535,33 +540,6 @@ TEST(QvtoolMapping, DitheringNeverWritesIntoOrCarriesAcrossTransparentPixels) {
 
 // ---- the built tool
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ToolRun qvtool_run(const std::string& args) {
-  const std::string cmd = std::string(QVTOOL_EXE) + " " + args + " >run.out 2>run.err";
-  const int raw = std::system(cmd.c_str());
-  ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text("run.out"), read_text("run.err")};
-  std::remove("run.out");
-  std::remove("run.err");
-  return r;
-}
-
-std::vector<std::string> files_here() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator("."))
-    names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class QvtoolPaletteCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -646,15 +624,7 @@ TEST_F(QvtoolPaletteCli, BadInputGivesOneMessageAndNoOutput) {
       {"encode art/a.png --palette base.pal", "IN and OUT"},
       {"encode -o out art/a.png art/a.png --palette base.pal", "would both be written"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const ToolRun r = qvtool_run(c.args);
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("qvtool: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
-    EXPECT_EQ(files_here(), before);
-  }
+  for (const auto& c : cases) vsk::test::expect_refused(c.args, c.words, before);
 }
 
 }  // namespace

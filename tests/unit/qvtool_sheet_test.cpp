@@ -376,15 +376,7 @@ TEST_F(QvtoolSheet, BadGridsGiveOneMessageAndNoFile) {
       {"sheet missing.png -o o.qvx --grid 4x4", "cannot open missing.png"},
       {"sheet keep.qvx -o o.qvx --grid 4x4", "not a PNG or BMP"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const ToolRun r = qvtool_run(c.args);
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("qvtool: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
-    EXPECT_EQ(files_here(), before);
-  }
+  for (const auto& c : cases) vsk::test::expect_refused(c.args, c.words, before);
   // A true-colour sheet gets the refusal encode gives it.
   const ToolRun s = qvtool_run("sheet colour.png -o o.qvx --grid 2x2");
   const ToolRun e = qvtool_run("encode colour.png o.qv");

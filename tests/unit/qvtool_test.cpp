@@ -815,14 +815,7 @@ TEST_F(QvtoolCli, BadInputGivesOneMessageAndNoOutput) {
       {"frobnicate", "frobnicate"},
       {"", "subcommand"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const ToolRun r = qvtool_run(c.args);
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
-    EXPECT_EQ(files_here(), before);  // nothing new, no temporary left behind
-  }
+  for (const auto& c : cases) vsk::test::expect_refused(c.args, c.words, before);
   EXPECT_EQ(qvtool::read_file("keep.qv"), (Bytes{1, 2, 3}));
   EXPECT_EQ(qvtool::read_file("art.png"), qvtool::write_png(image_table()[13].img, {{10, 20, 30}}));
 }
