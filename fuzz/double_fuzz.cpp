@@ -45,8 +45,8 @@ void differential(Input& in) {
     sc.a.make(ns);
     sc.b.make(sc.layout == Scene::kApart ? nt : 0);
   }
-  paint(sc.a.p.get(), sc.a.n, in.byte(), 256);
-  paint(sc.b.p.get(), sc.b.n, in.byte(), 256);
+  paint_large(sc.a.p.get(), sc.a.n, in.byte(), 256);
+  paint_large(sc.b.p.get(), sc.b.n, in.byte(), 256);
   sc.s.pixels = sc.a.p.get() + sc.offS;
   sc.t.pixels = sc.layout == Scene::kApart ? sc.b.p.get() : sc.a.p.get() + sc.offT;
   const bool blocks = in.coin();

@@ -15,8 +15,11 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
+  // Screens that overlap a byte apart take the fade pixel by pixel: one input in 16 has
+  // buffers of 16 KiB, the rest 1 KiB.
+  const bool big = in.byte() < 16;
   HostileSelection sel;
-  hostile_selection(in, sel);
+  hostile_selection(in, sel, 40, big ? 1 << 14 : 1 << 10);
   hostile_copyset(in);
   std::uint8_t pattern[16];
   for (auto& b : pattern) b = in.byte();

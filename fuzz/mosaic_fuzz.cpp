@@ -17,10 +17,13 @@ using namespace fuzz;
 namespace {
 
 void hostile(Input& in) {
-  // Window fills reach 640 x 480 pixels: one input in 128 has buffers that large.
-  const bool big = in.byte() < 2;
+  // Window fills reach 640 x 480 pixels: one input in 128 has buffers that large. The mosaic
+  // and tiles on hostile buffers take cells one call each: one input in 8 has 16 KiB, the
+  // rest 2 KiB.
+  const std::uint8_t size = in.byte();
+  const bool big = size < 2;
   HostileSelection sel;
-  hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : 1 << 14);
+  hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : size < 32 ? 1 << 14 : 1 << 11);
   hostile_copyset(in);
   const int a = in.hostile(-8, 64), b = in.hostile(-8, 64), c = in.hostile(-8, 64),
             d = in.hostile(-8, 64);
@@ -38,15 +41,6 @@ void hostile(Input& in) {
     default:
       if (big) tazu_fillcopy(I(a), I(b), I(c), I(d));
   }
-}
-
-// Screens of the window's size: painted once over a prime number of bytes that no row length
-// here divides, then repeated, which costs a copy instead of a draw per byte.
-void paint_large(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours, int base = 0) {
-  constexpr std::size_t kPeriod = 4099;
-  paint(p, std::min(n, kPeriod), seed, colours, base);
-  for (std::size_t at = kPeriod; at < n; at += kPeriod)
-    std::memcpy(p + at, p, std::min(kPeriod, n - at));
 }
 
 void window(Input& in) {
@@ -89,9 +83,9 @@ void window(Input& in) {
 }
 
 void differential(Input& in) {
-  // Mosaic or tiles; one input in 64 the window fill, whose screens are large to draw.
+  // Mosaic or tiles; one input in 128 the window fill, whose screens are large to draw.
   const std::uint8_t pick = in.byte();
-  if (pick >= 252) return window(in);
+  if (pick >= 254) return window(in);
   const int which = pick % 4;  // 0, 1: mosaic; 2, 3: tiles
   Scene sc;
   make_scene(in, 1, 24, 16, sc);

@@ -75,6 +75,17 @@ VSK_FUZZ_UNTRACED inline void paint(std::uint8_t* p, std::size_t n, std::uint8_t
   }
 }
 
+// Large screens: painted once over a prime number of bytes that no row length here divides,
+// then repeated, which costs a copy instead of a draw per byte (and a draw per byte of half a
+// megabyte costs more than the call it feeds).
+inline void paint_large(std::uint8_t* p, std::size_t n, std::uint8_t seed, int colours,
+                        int base = 0) {
+  constexpr std::size_t kPeriod = 4099;
+  paint(p, std::min(n, kPeriod), seed, colours, base);
+  for (std::size_t at = kPeriod; at < n; at += kPeriod)
+    std::memcpy(p + at, p, std::min(kPeriod, n - at));
+}
+
 // A record with hostile width, height and position. Its block holds exactly width * height
 // * bpp bytes; records the plugin must take as having no buffer (a side of 0 or less, or 2 GiB
 // or more) get an empty block. Sizes between are cut to keep a call cheap. A record that may
@@ -100,7 +111,13 @@ inline void hostile_screen(Input& in, int bpp, HostileScreen& s, int side = 40,
   }
   const bool none = !real;
   s.block.make(none ? 0 : static_cast<std::size_t>(bytes));
-  paint(s.block.p.get(), s.block.n, in.byte(), 1 + in.byte() % 16);
+  // Blocks past the usual 16 KiB (for the calls of fixed, large sizes) repeat their paint.
+  const std::uint8_t seed = in.byte();
+  const int colours = 1 + in.byte() % 16;
+  if (s.block.n > (1 << 14))
+    paint_large(s.block.p.get(), s.block.n, seed, colours);
+  else
+    paint(s.block.p.get(), s.block.n, seed, colours);
   s.rec = vsk::HostScreen{};
   s.rec.width = w;
   s.rec.height = h;

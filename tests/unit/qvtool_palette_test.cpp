@@ -227,6 +227,18 @@ TEST(QvtoolPictures, EveryColourTypeAndDepthReadsBackToItsPixels) {
         Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(data));
         cut.insert(cut.end(), empty.begin(), empty.end() - 1);
         EXPECT_THROW(qvtool::read_picture(cut, "t.png"), qvtool::Error);
+        // A data chunk whose length passes the file's end is refused before the library
+        // grows its buffer to that length.
+        Bytes longData(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(data) + 8);
+        for (int i = 0; i < 4; ++i) longData[data + static_cast<std::size_t>(i)] = 0x41;
+        longData.insert(longData.end(), 40, 0x41);
+        try {
+          qvtool::read_picture(longData, "t.png");
+          ADD_FAILURE() << "a data chunk past the end was read";
+        } catch (const qvtool::Error& e) {
+          EXPECT_NE(std::string(e.what()).find("data chunk runs past the end"), std::string::npos)
+              << e.what();
+        }
         if (form.type == 3) {
           EXPECT_EQ(qvtool::read_palette_image(padded, "t.png").pixels.index,
                     qvtool::read_palette_image(png, "t.png").pixels.index);

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
       "encode gem.png gem.qv --palette demo.bmp",
       "encode endcard.png endcard.qv --palette demo.bmp",
       "bank sounds.bank tune.wav jump.wav chime.wav whoosh.wav",
-      "dpmx demo.dpm runner.qvx tiles.qvx far1.qv far2.qv hills.qv gem.qv endcard.qv "
-      "sounds.bank",
+      ("dpmx demo.dpm runner.qvx tiles.qvx far1.qv far2.qv hills.qv gem.qv endcard.qv "
+       "sounds.bank"),
   };
   for (const char* s : steps)
     if (!tool(s)) return 1;

@@ -174,6 +174,27 @@ const Bytes& for_image_library(const Bytes& f, Bytes& copy) {
   return copy;
 }
 
+namespace {
+
+// Whether the image library would meet, before the end chunk, a data chunk whose length runs
+// past the end of the file: it grows its buffer to that length (up to 2 GiB) before it finds
+// the bytes missing, and the picture fails anyway.
+bool png_data_cut(const Bytes& f) {
+  if (!is_png(f)) return false;
+  std::size_t at = 8;
+  while (f.size() - at >= 8) {
+    const std::size_t n = get_be(&f[at]);
+    const char* type = reinterpret_cast<const char*>(&f[at + 4]);
+    if (std::memcmp(type, "IEND", 4) == 0) return false;
+    if (f.size() - at < 12 || n > f.size() - at - 12)
+      return std::memcmp(type, "IDAT", 4) == 0 && n > f.size() - at - 8;
+    at += 12 + n;
+  }
+  return false;
+}
+
+}  // namespace
+
 Picture read_picture(const Bytes& file, const std::string& name) {
   Bytes copy;
   const Bytes& f = for_image_library(file, copy);
@@ -187,6 +208,8 @@ Picture read_picture(const Bytes& file, const std::string& name) {
     if (const char* fault = jpeg_fault(f)) throw Error(name + ": corrupt JPEG (" + fault + ")");
   }
   check_picture_size(f, name);
+  if (png_data_cut(f))
+    throw Error(name + ": corrupt PNG (a data chunk runs past the end of the file)");
   const int len = static_cast<int>(f.size());
   int w = 0, h = 0, comp = 0;
   const bool wide = stbi_is_16_bit_from_memory(f.data(), len) != 0;
