@@ -18,19 +18,17 @@ namespace {
 
 void hostile(Input& in) {
   // Window fills reach 640 x 480 pixels: one input in 128 has buffers that large. The mosaic
-  // and tiles on hostile buffers take cells one call each: one input in 8 has 16 KiB, the
-  // rest 2 KiB.
+  // and tiles keep to 2 KiB: where rows far longer than a narrow screen's row cross one
+  // another in memory, they take time in proportion to the buffer squared over the row
+  // length (like every area copy that clips by address), up to 0.1 s an input at 16 KiB.
   const std::uint8_t size = in.byte();
   const bool big = size < 2;
   HostileSelection sel;
-  hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : size < 32 ? 1 << 14 : 1 << 11);
+  hostile_selection(in, sel, big ? 700 : 40, big ? 1 << 19 : 1 << 11);
   hostile_copyset(in);
   const int a = in.hostile(-8, 64), b = in.hostile(-8, 64), c = in.hostile(-8, 64),
             d = in.hostile(-8, 64);
-  // The large buffers are for the fixed-size window fill alone. On them, rows far longer than
-  // a narrow screen's row cross one another in memory again and again, and the mosaic and
-  // tiles (like every area copy that clips by address) take time in proportion to the buffer
-  // squared over the row length; the targets of the other area copies keep to 16 KiB too.
+  // The large buffers are for the fixed-size window fill alone.
   switch (in.byte() % 3) {
     case 0:
       if (!big) tazu_mozcopy(I(a), I(b), I(c), I(d));
