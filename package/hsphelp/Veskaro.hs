@@ -941,7 +941,7 @@ QVX の n 番目の画像の識別子を読み込みます。
 ^
 tazu_GetQVXFormat_pack 0, "name", n は HSP 本体に埋め込まれたデータから読み込みます。
 ^
-stat は、不透明な画像なら VSK_QV_FILL (48)、透明なスキップを含む画像なら VSK_QV_SKIP (49)、QVX でないファイルなら 0、n が 0 より小さいか枚数を超えるとき、または QVX の枚数、画像の位置、画像の識別子を読めないときは VSK_FAIL (1) になります。
+stat は、不透明な画像なら VSK_QV_FILL (48)、透明なスキップを含む画像なら VSK_QV_SKIP (49)、QV 画像でないデータなら識別子の三番目のバイトの値、QVX でないファイルなら 0、n が 0 より小さいか枚数を超えるとき、または QVX の枚数、画像の位置、画像の識別子を読めないときは VSK_FAIL (1) になります。
 
 %sample
 	tazu_GetQVXFormat 0, "faces.qvx", 0, ""

@@ -941,7 +941,7 @@ Reads the magic of image n of the container.
 
 tazu_GetQVXFormat_pack 0, "name", n reads through the host's own packed data.
 
-stat is VSK_QV_FILL (48) for an opaque image, VSK_QV_SKIP (49) for one with transparent skip runs, 0 when the file is not a container, VSK_FAIL (1) when n is below 0 or above the count, or when the container's count, the image's position or the image's magic cannot be read.
+stat is VSK_QV_FILL (48) for an opaque image, VSK_QV_SKIP (49) for one with transparent skip runs, the magic's third byte for an entry that is no QV image, 0 when the file is not a container, VSK_FAIL (1) when n is below 0 or above the count, or when the container's count, the image's position or the image's magic cannot be read.
 
 %sample
 	tazu_GetQVXFormat 0, "faces.qvx", 0, ""
