@@ -69,27 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       standin.files[served] = file;
     }
     model::g_standin = &standin;
-    // Held among the program's own data rather than on the stack: the plugin's look at the
-    // memory map then stops near its start.
-    static const void* const block[18] = {nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          reinterpret_cast<const void*>(&model::standin_read),
-                                          reinterpret_cast<const void*>(&model::standin_size)};
-    tazu_dpmhost(reinterpret_cast<vsk::HostArg>(block), 0, 0, 0);
+    tazu_dpmhost(reinterpret_cast<vsk::HostArg>(model::standin_info_block()), 0, 0, 0);
   }
   tazu_dpminit(0, 0, 0, reinterpret_cast<vsk::HostArg>(text.data()));
   const bool opened = data[0] < 254 && model::archive_format(file, start) != 0;

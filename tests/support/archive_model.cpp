@@ -177,6 +177,13 @@ int standin_read(char* name, void* buf, int count, int position) {
 }
 int standin_size(char* name) { return g_standin->size(name); }
 
+const void* standin_info_block() {
+  static const void* block[18] = {};
+  block[16] = reinterpret_cast<const void*>(&standin_read);
+  block[17] = reinterpret_cast<const void*>(&standin_size);
+  return block;
+}
+
 bool protocol_kept(const StandInHost& host) {
   if (host.refused != 0) return false;
   const HostCall* sized = nullptr;

@@ -73,6 +73,9 @@ struct StandInHost {
 extern StandInHost* g_standin;
 int standin_read(char* name, void* buf, int count, int position);
 int standin_size(char* name);
+// A host plug-in information block whose reader slots (16 and 17) hold the two above, kept
+// among the program's data: the plugin's look at the memory map then stops near its start.
+const void* standin_info_block();
 
 // Whether every read the host saw keeps to the protocol whatever the reads were: each asks
 // for bytes the file holds, under a name whose size was asked last and found.

@@ -199,10 +199,7 @@ TEST_F(NamesTest, PlainFilesAndFolders) {
 // every request and every result as the model of the protocol has them.
 TEST_F(NamesTest, TheHostIsAskedInTheEncodingItsReaderTakes) {
   native::set_ansi_code_page(932);
-  const void* block[18] = {};
-  block[16] = reinterpret_cast<const void*>(&model::standin_read);
-  block[17] = reinterpret_cast<const void*>(&model::standin_size);
-  ASSERT_EQ(tazu_dpmhost(A(block), 0, 0, 0), 0);
+  ASSERT_EQ(tazu_dpmhost(A(model::standin_info_block()), 0, 0, 0), 0);
   const std::vector<std::pair<std::int32_t, std::int32_t>> reads = {{4, 0}, {40, 3}, {2, 100}};
   for (bool takesUtf8 : {true, false}) {
     for (const auto& n : model::kJapaneseNames) {
